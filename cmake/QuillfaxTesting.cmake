@@ -1,0 +1,21 @@
+find_package(GTest REQUIRED)
+
+# quillfax_add_test(NAME SOURCES a.cpp ... [QT] [LIBS lib ...] [ENVIRONMENT VAR=value ...])
+# A core test links GoogleTest; a QT test is a QtTest executable run on the offscreen platform.
+# Every test links the libraries it needs; none recompiles the core.
+function(quillfax_add_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  quillfax_set_warnings(${name})
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE quillfax_ui Qt6::Test ${T_LIBS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    list(APPEND T_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  else()
+    target_link_libraries(${name} PRIVATE quillfax_core GTest::gtest_main GTest::gmock ${T_LIBS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(T_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+// The glyph operations behind Wider/Tighter and Copy, on the font model alone.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "font/Ttipofont1.h"
+
+namespace quillfax {
+
+// A rows x columns byte matrix, used to lay pixels out at a new width.
+class Tmatrice {
+public:
+    Tmatrice(int rows, int columns);
+    std::uint8_t& at(int row, int column);
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+private:
+    int rows_;
+    int columns_;
+    std::vector<std::uint8_t> cells_;
+};
+
+// Adds n background columns on the right (n >= 1). Only the pixels change;
+// the caller sets the width.
+void WidenLetter(TLetter& letter, int n);
+// Drops the n rightmost columns (1 <= n <= width). Only the pixels change.
+void NarrowLetter(TLetter& letter, int n);
+
+// Wider/Tighter: gives present glyph `index` the width `newWidth` (0..255) in
+// its record and in the width table. Returns false (and changes nothing) for
+// an absent glyph or an index out of range. A present glyph of height 0 in a
+// font of height above 0 first gets the font height in background rows, so
+// that its pixels keep width x font height entries.
+bool setGlyphWidth(Ttipofont1& font, int index, int newWidth);
+
+// Copy: target `to` becomes present with the width, height and its own copy of
+// the pixels of `from`; width-table entry `to` follows. `from` is unchanged.
+void copyGlyph(Ttipofont1& font, int from, int to);
+
+}  // namespace quillfax

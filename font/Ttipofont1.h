@@ -1,0 +1,50 @@
+#pragma once
+// The font model: the one in-memory font of the editor. Plain data; the code
+// that uses it keeps these invariants:
+//   1. glyphCount is 0 before the first load and 128 after every load;
+//   2. letters[i].width == widths[i];
+//   3. every glyph's pixels hold width x height entries, and a glyph whose
+//      width is above 0 has the font height as its height;
+//   4. every pixel value is 0..3.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quillfax {
+
+inline constexpr int kGlyphSlots = 128;
+
+// One glyph. Pixel (x, y) is pixels[y * width + x], rows from the top.
+struct TLetter {
+    std::uint8_t present = 0;  // 0 or 1
+    std::uint8_t width = 0;
+    std::uint8_t height = 0;
+    std::vector<std::uint8_t> pixels;  // values 0..3, 0 = background
+
+    bool operator==(const TLetter&) const = default;
+};
+
+struct Ttipofont1 {
+    // The FF header, in the order it has in the file.
+    std::uint8_t height = 0;
+    std::uint8_t maxWidth = 0;
+    std::array<std::uint8_t, kGlyphSlots> widths{};
+    std::array<std::uint16_t, kGlyphSlots> offsets{};
+    // Not part of the header.
+    std::uint16_t glyphCount = 0;
+    std::array<TLetter, kGlyphSlots> letters{};
+
+    bool operator==(const Ttipofont1&) const = default;
+};
+
+// Glyph i stands for the character whose code is i + 1.
+constexpr int glyphCode(int glyphIndex) { return glyphIndex + 1; }
+constexpr int glyphIndexOfCode(int code) { return code - 1; }
+
+constexpr std::size_t pixelIndex(int width, int x, int y)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+
+}  // namespace quillfax

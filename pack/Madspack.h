@@ -1,0 +1,63 @@
+#pragma once
+// MADSPACK 2.0 container: a 176-byte header, then one FAB stream.
+//
+// Header (little-endian): 0 "MADSPACK 2.0", 12 0x1A, 13 0x00 (these 14 bytes
+// are the signature and the only ones compared), 14 u16 1, 16 u8 1, 17 u8 0,
+// 18 declared unpacked size (read as signed 32-bit), 22 packed size (u32,
+// FAB head included), 26..175 zero. The FAB body starts at file offset 180.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pack/FileSystem.h"
+#include "pack/UserError.h"
+
+namespace quillfax {
+
+inline constexpr std::size_t kMadspackHeaderSize = 176;
+inline constexpr std::size_t kMadspackBodyOffset = 180;
+inline constexpr std::array<std::uint8_t, 14> kMadspackSignature = {
+    'M', 'A', 'D', 'S', 'P', 'A', 'C', 'K', ' ', '2', '.', '0', 0x1A, 0x00};
+
+// The unpacked data of a container held in memory (the whole file's bytes).
+//   - fewer than 176 bytes: UserError("Stream read error");
+//   - signature mismatch: NotMadspackError(fileName + "is NOT a MADSPACK 2.0 file.");
+//   - FAB errors as fabDecode gives them;
+//   - the section decodes to fewer bytes than the declared unpacked size: UserError.
+// A declared size of 0 or below gives empty data. Decoded bytes past the
+// declared size are dropped. `fileName` is used only in messages.
+std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
+                                          const std::string& fileName);
+
+// Reads the container file `fileName` and unpacks it as above. Errors that
+// describe damaged data name the file. Nothing outside the result changes.
+std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs);
+
+// The complete container file for `unpacked` (at least 17 bytes): header and
+// literal-only FAB stream. Touches no file.
+std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked);
+
+// "Error renaming NAME in NAME.bak"
+std::string backupRenameMessage(const std::string& fileName);
+
+// The backup name: the whole file name with ".bak" appended.
+std::string backupName(const std::string& fileName);
+
+// Writes `unpacked` as a container to `fileName`, keeping the previous file as
+// its ".bak" backup, so that no step leaves a damaged font file:
+//   1. the whole container goes to a temporary file beside the font (synced);
+//   2. backup: rename the font to NAME.bak; if that fails, delete NAME.bak and
+//      rename again; if that fails too, `notice(backupRenameMessage(...))` and go on;
+//   3. the temporary file is renamed over the font file name.
+// When step 1 fails nothing but the temporary file was touched, and it is removed.
+// When step 3 fails the temporary file is removed and the old font is put back
+// under its name where the backup rename had moved it. Errors are UserErrors.
+void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
+                    FileSystem& fs, const std::function<void(const std::string&)>& notice);
+
+}  // namespace quillfax
