@@ -17,6 +17,7 @@ struct CodeLabels {
 // The labels for character code `code` (0..255).
 CodeLabels codeLabelsForCode(std::uint8_t code);
 // The labels for glyph `glyphIndex` (0..127): those of code glyphIndex + 1.
+// Any other index is a programming error: std::out_of_range.
 CodeLabels codeLabelsForGlyph(int glyphIndex);
 
 // The glyph that the ANSI character `c` names, both when typed to select a

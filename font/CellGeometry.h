@@ -17,8 +17,8 @@ struct Point {
 int charsetCellsPerRow(int boxWidth, int maxWidth);
 // Top-left pixel of glyph `index`'s cell.
 Point charsetCellOrigin(int index, int boxWidth, int maxWidth, int fontHeight);
-// The glyph index a click at (x, y) names; may be at or past the glyph count,
-// which the caller checks.
+// The glyph index a click at (x, y) inside the box names; may be at or past
+// the glyph count, which the caller checks.
 int charsetPick(int x, int y, int boxWidth, int maxWidth, int fontHeight);
 
 // --- EditChar box: each glyph pixel is a cell of a grid covering the whole box.
@@ -29,9 +29,11 @@ struct CellSize {
     bool operator==(const CellSize&) const = default;
 };
 
-// boxWidth / glyphWidth and boxHeight / glyphHeight (glyph sizes above 0).
+// boxWidth / glyphWidth and boxHeight / glyphHeight. A glyph size of 0 has no
+// cells: std::invalid_argument (the callers stop before that).
 CellSize editCellSize(int boxWidth, int boxHeight, int glyphWidth, int glyphHeight);
-// Number of grid lines along an extent: extent / cell + 1 (line k at k * cell).
+// Number of grid lines along an extent: extent / cell + 1 (line k at k * cell);
+// the last one may fall just past the box. A cell of 0: std::invalid_argument.
 int gridLineCount(int boxExtent, int cellExtent);
 
 // The filled inside of cell (column, row): left/top inclusive, right/bottom exclusive.
@@ -44,6 +46,7 @@ struct CellRect {
 };
 CellRect editCellInterior(int column, int row, CellSize cell);
 // Column and row of the cell under (x, y); not bounded by the glyph.
+// A cell of size 0 (nothing drawn yet): std::invalid_argument.
 Point editCellAt(int x, int y, CellSize cell);
 
 }  // namespace quillfax

@@ -14,7 +14,9 @@
 // encodeFf(font) gives the FF bytes of the model, glyphs in order with no gaps.
 //   The written max width is the larger of the model's and the widest glyph.
 //   A glyph whose data would begin past offset 65,535 cannot be addressed:
-//   FontTooLargeError, and nothing is produced.
+//   FontTooLargeError, and nothing is produced. A glyph of width above 0 with
+//   fewer than width x height pixels breaks the model's invariant 3:
+//   std::logic_error, never a read past its pixels.
 
 #include <cstddef>
 #include <cstdint>

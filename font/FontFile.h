@@ -19,11 +19,15 @@ struct LoadedFont {
     Ttipofont1 font;
 };
 
-// Errors: NotMadspackError, and UserErrors whose messages name the file.
+// Errors: NotMadspackError as the container reader raises it, and UserErrors
+// whose messages name the file; damaged FF data is an FfDamagedError reading
+// `The font file "NAME" is damaged: ...`.
 LoadedFont openFontFile(const std::string& fileName, FileSystem& fs);
 
 // Encodes `font` into `unpacked`, then writes the container with its backup
-// (see writeContainer). FontTooLargeError leaves `unpacked` and every file as they were.
+// (see writeContainer). FontTooLargeError leaves `unpacked` and every file as
+// they were. `unpacked` takes the new FF bytes as soon as the encoding has
+// succeeded, before the write, so it keeps them when the write fails.
 void saveFontFile(const std::string& fileName, const Ttipofont1& font,
                   std::vector<std::uint8_t>& unpacked, FileSystem& fs,
                   const std::function<void(const std::string&)>& notice);

@@ -24,20 +24,24 @@ private:
 };
 
 // Adds n background columns on the right (n >= 1). Only the pixels change;
-// the caller sets the width.
+// the caller sets the width. Another n: std::invalid_argument.
 void WidenLetter(TLetter& letter, int n);
 // Drops the n rightmost columns (1 <= n <= width). Only the pixels change.
+// Another n: std::invalid_argument.
 void NarrowLetter(TLetter& letter, int n);
 
 // Wider/Tighter: gives present glyph `index` the width `newWidth` (0..255) in
 // its record and in the width table. Returns false (and changes nothing) for
 // an absent glyph or an index out of range. A present glyph of height 0 in a
 // font of height above 0 first gets the font height in background rows, so
-// that its pixels keep width x font height entries.
+// that its pixels keep width x font height entries. A width outside 0..255
+// is a programming error: std::invalid_argument.
 bool setGlyphWidth(Ttipofont1& font, int index, int newWidth);
 
 // Copy: target `to` becomes present with the width, height and its own copy of
 // the pixels of `from`; width-table entry `to` follows. `from` is unchanged.
+// Either index outside 0..127: std::out_of_range. A copy into its own slot
+// changes nothing but its present flag.
 void copyGlyph(Ttipofont1& font, int from, int to);
 
 }  // namespace quillfax

@@ -39,7 +39,9 @@ public:
     virtual std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) = 0;
 
     // Creates a new, uniquely named, empty file in the folder of `besidePath`
-    // and stores its name in `tempPath`. Throws UserError(cannotCreateMessage(...)).
+    // and stores its name in `tempPath`. It gets the permissions of `besidePath`
+    // when that file exists, so that renaming it over that file keeps them.
+    // Throws UserError(cannotCreateMessage(besidePath, reason)).
     virtual std::unique_ptr<WritableFile> createTemporary(const std::string& besidePath,
                                                           std::string& tempPath) = 0;
 
@@ -63,7 +65,8 @@ public:
     virtual void replace(const std::string& from, const std::string& to) = 0;
 };
 
-// The real file system of this machine.
+// The real file system of this machine. renameNoReplace uses the kernel's
+// atomic no-replace rename and, where the file system lacks it, the link fallback below.
 class PosixFileSystem final : public FileSystem {
 public:
     bool isFile(const std::string& path) const override;
@@ -76,5 +79,10 @@ public:
     bool remove(const std::string& path) override;
     void replace(const std::string& from, const std::string& to) override;
 };
+
+// Renames by a hard link under the new name, then removing the old name.
+// Like renameNoReplace it never replaces `to`; false when either step fails
+// (after an unlink failure the new name is removed again).
+bool renameNoReplaceByLink(const std::string& from, const std::string& to);
 
 }  // namespace quillfax

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/Fab.h"
 #include "pack/FileSystem.h"
 #include "pack/UserError.h"
 
@@ -24,19 +25,27 @@ inline constexpr std::size_t kMadspackBodyOffset = 180;
 inline constexpr std::array<std::uint8_t, 14> kMadspackSignature = {
     'M', 'A', 'D', 'S', 'P', 'A', 'C', 'K', ' ', '2', '.', '0', 0x1A, 0x00};
 
+// The largest file the reader takes in. The FAB stream of any font is far
+// smaller; the limit only keeps a huge or endless file from eating memory.
+inline constexpr std::size_t kMadspackMaxFileSize = kMadspackBodyOffset + 2 * kFabOutputCap;
+
 // The unpacked data of a container held in memory (the whole file's bytes).
 //   - fewer than 176 bytes: UserError("Stream read error");
 //   - signature mismatch: NotMadspackError(fileName + "is NOT a MADSPACK 2.0 file.");
-//   - FAB errors as fabDecode gives them;
-//   - the section decodes to fewer bytes than the declared unpacked size: UserError.
+//   - the FAB stream ends before its end marker: UserError("Stream read error");
+//   - damaged FAB data (a copy before the first byte, more than kFabOutputCap
+//     bytes) and a section that decodes to fewer bytes than the declared
+//     unpacked size: UserError("The font file \"NAME\" is damaged: ...").
 // A declared size of 0 or below gives empty data. Decoded bytes past the
 // declared size are dropped. `fileName` is used only in messages.
 std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
                                           const std::string& fileName);
 
-// Reads the container file `fileName` and unpacks it as above. Errors that
-// describe damaged data name the file. Nothing outside the result changes.
-std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs);
+// Reads the container file `fileName` (at most `maxFileSize` bytes of it) and
+// unpacks it as above. A stream that runs past `maxFileSize` in a longer file
+// is reported as damaged, not as a read error. Nothing outside the result changes.
+std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs,
+                                        std::size_t maxFileSize = kMadspackMaxFileSize);
 
 // The complete container file for `unpacked` (at least 17 bytes): header and
 // literal-only FAB stream. Touches no file.
@@ -48,15 +57,18 @@ std::string backupRenameMessage(const std::string& fileName);
 // The backup name: the whole file name with ".bak" appended.
 std::string backupName(const std::string& fileName);
 
-// Writes `unpacked` as a container to `fileName`, keeping the previous file as
-// its ".bak" backup, so that no step leaves a damaged font file:
+// Writes `unpacked` (at least 17 bytes) as a container to `fileName`, keeping
+// the previous file as its ".bak" backup, so that no step leaves a damaged font file:
 //   1. the whole container goes to a temporary file beside the font (synced);
 //   2. backup: rename the font to NAME.bak; if that fails, delete NAME.bak and
-//      rename again; if that fails too, `notice(backupRenameMessage(...))` and go on;
+//      rename again; if that fails too, `notice(backupRenameMessage(...))` and go on.
+//      When no font file exists under the name, there is nothing to back up and
+//      an older NAME.bak is left alone;
 //   3. the temporary file is renamed over the font file name.
 // When step 1 fails nothing but the temporary file was touched, and it is removed.
 // When step 3 fails the temporary file is removed and the old font is put back
-// under its name where the backup rename had moved it. Errors are UserErrors.
+// under its name where the backup rename had moved it. Errors are UserErrors;
+// an empty name or fewer than 17 bytes is std::invalid_argument, before any file is touched.
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
                     FileSystem& fs, const std::function<void(const std::string&)>& notice);
 

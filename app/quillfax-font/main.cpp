@@ -1,0 +1,15 @@
+// quillfax-font: check, dump and rewrite font files from the command line.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/quillfax-font/FontTool.h"
+#include "pack/FileSystem.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    quillfax::PosixFileSystem fs;
+    return quillfax::runFontTool(args, std::cout, std::cerr, fs);
+}

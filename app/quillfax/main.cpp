@@ -1,0 +1,18 @@
+// Quillfax: the font editor's window.
+
+#include <QApplication>
+
+#include "ui/Dialogs.h"
+#include "ui/Unit1.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+
+    TQtDialogs dialogs;
+    TForm1 Form1(dialogs);
+    Form1.show();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,89 @@
+// FF decode and encode: a typical full font, and the largest that the
+// format can address (plus unused trailing bytes for a ~100 KB decode).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "font/Ff.h"
+
+namespace {
+
+using quillfax::Ttipofont1;
+
+// Height `height`; glyph i is `width(i)` wide with a varied pixel pattern.
+template <typename WidthOf>
+Ttipofont1 buildFont(int height, WidthOf width)
+{
+    Ttipofont1 font;
+    font.height = static_cast<std::uint8_t>(height);
+    font.glyphCount = quillfax::kGlyphSlots;
+    for (int i = 0; i < quillfax::kGlyphSlots; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        const int w = width(i);
+        font.widths[slot] = static_cast<std::uint8_t>(w);
+        quillfax::TLetter& letter = font.letters[slot];
+        letter.present = 1;
+        letter.width = font.widths[slot];
+        letter.height = font.height;
+        for (int p = 0; p < w * height; ++p)
+            letter.pixels.push_back(static_cast<std::uint8_t>((i + p + p / 7) % 4));
+    }
+    return font;
+}
+
+// A game-sized font: 128 glyphs 16 rows high, 4 to 15 pixels wide (~6 KB).
+Ttipofont1 typicalFont()
+{
+    return buildFont(16, [](int i) { return 4 + i % 12; });
+}
+
+// Height 255, 127 glyphs 8 wide and a last one 255 wide: glyph 127 begins at
+// 65,156 and the data ends at 81,476 bytes.
+Ttipofont1 largestFont()
+{
+    return buildFont(255, [](int i) { return i == 127 ? 255 : 8; });
+}
+
+std::vector<std::uint8_t> typicalData() { return quillfax::encodeFf(typicalFont()); }
+
+std::vector<std::uint8_t> largest100KBData()
+{
+    std::vector<std::uint8_t> ff = quillfax::encodeFf(largestFont());
+    ff.resize(100 * 1024, 0xA5);  // bytes that no offset reaches are skipped
+    return ff;
+}
+
+void report(benchmark::State& state, std::size_t ffBytes)
+{
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(ffBytes));
+    state.counters["ff_bytes"] = static_cast<double>(ffBytes);
+}
+
+void BM_Decode(benchmark::State& state, std::vector<std::uint8_t> (*makeData)())
+{
+    const std::vector<std::uint8_t> ff = makeData();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quillfax::decodeFf(ff));
+    report(state, ff.size());
+}
+
+void BM_Encode(benchmark::State& state, Ttipofont1 (*makeFont)())
+{
+    const Ttipofont1 font = makeFont();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto ff = quillfax::encodeFf(font);
+        size = ff.size();
+        benchmark::DoNotOptimize(ff);
+    }
+    report(state, size);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Decode, typical128Glyphs, typicalData)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Encode, typical128Glyphs, typicalFont)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decode, largest100KB, largest100KBData)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Encode, largest81KB, largestFont)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,618 @@
+// quillfax-font run as a process on font files made by our own code.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "font/Ff.h"
+#include "font/FontFile.h"
+#include "pack/ByteOrder.h"
+#include "pack/Fab.h"
+#include "pack/FileSystem.h"
+#include "pack/Madspack.h"
+#include "pack/UserError.h"
+#include "tests/app/MiniJson.h"
+#include "tests/app/ToolProcess.h"
+#include "tests/support/TestFonts.h"
+
+namespace quillfax {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using test::JsonValue;
+using test::ToolRun;
+using testfonts::readFileBytes;
+using testfonts::writeFileBytes;
+
+// Test names for the tables of cases: each case carries its own.
+struct CaseName {
+    template <typename T>
+    std::string operator()(const ::testing::TestParamInfo<T>& test) const
+    {
+        return test.param.name;
+    }
+};
+constexpr CaseName caseName;
+
+constexpr const char* kUsageStart = "Usage: quillfax-font ";
+
+Bytes bytesFrom(std::uint8_t first, std::size_t count)
+{
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(first + i * 7 + (i >> 3));
+    }
+    return bytes;
+}
+
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The message the editor shows for a failed Open of `path`; "" when it opens.
+std::string openMessage(const std::string& path)
+{
+    PosixFileSystem files;
+    try {
+        openFontFile(path, files);
+    } catch (const UserError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+std::string unpackMessage(const std::string& path)
+{
+    PosixFileSystem files;
+    try {
+        readContainer(path, files);
+    } catch (const UserError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+class FontToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "quillfax-font-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        files_ = root_ / "files";
+        scratch_ = root_ / "scratch";
+        fs::create_directory(files_);
+        fs::create_directory(scratch_);
+    }
+
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string path(const std::string& name) const { return (files_ / name).string(); }
+
+    ToolRun run(const std::vector<std::string>& args) const { return test::runTool(args, scratch_); }
+
+    // Names in the files folder: shows left-over temporary files and backups.
+    std::set<std::string> folder() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(files_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path root_;
+    fs::path files_;
+    fs::path scratch_;
+};
+
+// --- usage ------------------------------------------------------------------
+
+TEST_F(FontToolTest, HelpGoesToStandardOutput)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"info", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        const ToolRun result = run(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out.rfind(kUsageStart, 0), 0u) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* problem;
+};
+
+class UsageErrorTest : public FontToolTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrorTest, PrintsUsageToStandardErrorAndExits2)
+{
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) {
+        args.push_back(arg == "@" ? path("font.ff") : arg);
+    }
+    const ToolRun result = run(args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind(std::string("quillfax-font: ") + GetParam().problem, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(kUsageStart), std::string::npos) << result.err;
+    EXPECT_TRUE(folder().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UsageErrorTest,
+    ::testing::Values(UsageCase{"NoCommand", {}, "no command given"},
+                      UsageCase{"UnknownCommand", {"show", "@"}, "unknown command \"show\""},
+                      UsageCase{"InfoWithoutFile", {"info"}, "info takes 1 argument, 0 given"},
+                      UsageCase{"DumpWithTwoFiles", {"dump", "@", "@"}, "dump takes 1 argument, 2 given"},
+                      UsageCase{"ResaveWithTwoFiles", {"resave", "@", "x"}, "resave takes 1 argument"},
+                      UsageCase{"UnpackWithoutOut", {"unpack", "@"}, "unpack takes 2 arguments, 1 given"},
+                      UsageCase{"PackWithThree", {"pack", "a", "@", "b"}, "pack takes 2 arguments, 3 given"},
+                      UsageCase{"PackToAnEmptyName", {"pack", "@", ""}, "a file name is empty"},
+                      UsageCase{"InfoOfAnEmptyName", {"info", ""}, "a file name is empty"}),
+    caseName);
+
+// --- info -------------------------------------------------------------------
+
+struct InfoCase {
+    const char* name;
+    std::function<Bytes()> file;
+    std::string expected;
+};
+
+class InfoTest : public FontToolTest, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InfoTest, PrintsTheNumbersOfTheOpenedFont)
+{
+    writeFileBytes(path("font.ff"), GetParam().file());
+    const ToolRun result = run({"info", path("font.ff")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, GetParam().expected);
+}
+
+Bytes twoGlyphFontWithMaxWidth(std::uint8_t maxWidth)
+{
+    Bytes ff = testfonts::twoGlyphFontBytes();
+    ff[1] = maxWidth;
+    return ff;
+}
+
+std::string infoText(int height, int maxWidth, int present, std::size_t unpacked, std::size_t packed)
+{
+    return "height: " + std::to_string(height) + "\nmax width: " + std::to_string(maxWidth) +
+           "\npresent glyphs: " + std::to_string(present) + "\nunpacked size: " +
+           std::to_string(unpacked) + "\npacked size: " + std::to_string(packed) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , InfoTest,
+    ::testing::Values(
+        InfoCase{"TwoGlyphFont", [] { return buildContainer(testfonts::twoGlyphFontBytes()); },
+                 infoText(2, 5, 2, 392, fabLiteralPackedSize(392))},
+        // The max width shown is the one the Open leaves: raised to the widest glyph.
+        InfoCase{"MaxWidthBelowWidestGlyph", [] { return buildContainer(twoGlyphFontWithMaxWidth(1)); },
+                 infoText(2, 5, 2, 392, fabLiteralPackedSize(392))},
+        InfoCase{"MaxWidthAboveWidestGlyph", [] { return buildContainer(twoGlyphFontWithMaxWidth(200)); },
+                 infoText(2, 200, 2, 392, fabLiteralPackedSize(392))},
+        // The packed size is the file's, so bytes after the end marker count.
+        InfoCase{"BytesAfterTheEndMarker",
+                 [] { return concat(buildContainer(testfonts::twoGlyphFontBytes()), Bytes(5, 0xAB)); },
+                 infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
+        InfoCase{"EveryGlyphPresent",
+                 [] { return buildContainer(encodeFf(testfonts::makeUniformFont(9, 6))); },
+                 infoText(9, 6, 128, 386 + 128 * 9 * 2, fabLiteralPackedSize(386 + 128 * 9 * 2))},
+        InfoCase{"NoGlyphs", [] { return buildContainer(encodeFf(testfonts::makeFont(4, {}))); },
+                 infoText(4, 0, 0, 386, 449)}),
+    caseName);
+
+// --- dump -------------------------------------------------------------------
+
+void expectNumbers(const JsonValue& array, const auto& expected)
+{
+    ASSERT_EQ(array.kind, JsonValue::Kind::Array);
+    ASSERT_EQ(array.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(array.items[i].integer(), static_cast<std::int64_t>(expected[i])) << "entry " << i;
+    }
+}
+
+std::string pixelDigits(const TLetter& letter)
+{
+    std::string digits;
+    for (const std::uint8_t pixel : letter.pixels) {
+        digits += static_cast<char>('0' + pixel);
+    }
+    return digits;
+}
+
+void expectJsonIsFont(const JsonValue& json, const Ttipofont1& font)
+{
+    ASSERT_EQ(json.keys(), (std::vector<std::string>{"height", "maxWidth", "glyphCount", "widths",
+                                                      "offsets", "glyphs"}));
+    EXPECT_EQ(json.at("height").integer(), font.height);
+    EXPECT_EQ(json.at("maxWidth").integer(), font.maxWidth);
+    EXPECT_EQ(json.at("glyphCount").integer(), 128);
+    expectNumbers(json.at("widths"), font.widths);
+    expectNumbers(json.at("offsets"), font.offsets);
+    const JsonValue& glyphs = json.at("glyphs");
+    ASSERT_EQ(glyphs.items.size(), font.letters.size());
+    for (std::size_t i = 0; i < font.letters.size(); ++i) {
+        SCOPED_TRACE("glyph " + std::to_string(i));
+        const JsonValue& glyph = glyphs.items[i];
+        const TLetter& letter = font.letters[i];
+        ASSERT_EQ(glyph.keys(), (std::vector<std::string>{"present", "width", "height", "pixels"}));
+        ASSERT_EQ(glyph.at("present").kind, JsonValue::Kind::Bool);
+        EXPECT_EQ(glyph.at("present").boolean, letter.present != 0);
+        EXPECT_EQ(glyph.at("width").integer(), letter.width);
+        EXPECT_EQ(glyph.at("height").integer(), letter.height);
+        EXPECT_EQ(glyph.at("pixels").string, pixelDigits(letter));
+    }
+}
+
+struct DumpCase {
+    const char* name;
+    std::function<Bytes()> ff;
+};
+
+class DumpTest : public FontToolTest, public ::testing::WithParamInterface<DumpCase> {};
+
+TEST_P(DumpTest, PrintsTheDecodedFontAsJson)
+{
+    const Bytes ff = GetParam().ff();
+    testfonts::writeContainerFile(path("font.ff"), ff);
+    const ToolRun result = run({"dump", path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const JsonValue json = test::parseJson(result.out);
+    expectJsonIsFont(json, decodeFf(ff));
+}
+
+Bytes twoGlyphFontSharingData()
+{
+    // Glyph 2 reads its rows from glyph 0's bytes.
+    Bytes ff = testfonts::twoGlyphFontBytes();
+    storeU16LE(ff, kFfOffsetTable + 2 * 2, 386);
+    return ff;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DumpTest,
+    ::testing::Values(DumpCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes},
+                      // The offsets shown are the file's, not the ones a save would write.
+                      DumpCase{"SharedGlyphData", twoGlyphFontSharingData},
+                      DumpCase{"ManyWidths",
+                               [] { return encodeFf(testfonts::makeFont(3, {1, 4, 5, 0, 8, 13, 255})); }},
+                      DumpCase{"NoGlyphs", [] { return encodeFf(testfonts::makeFont(0, {})); }}),
+    caseName);
+
+TEST_F(FontToolTest, DumpShowsTheGlyphsPixelsRowByRow)
+{
+    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    const ToolRun result = run({"dump", path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const JsonValue json = test::parseJson(result.out);
+    const auto& glyphs = json.at("glyphs").items;
+    EXPECT_EQ(glyphs[0].at("pixels").string, "123031");
+    EXPECT_EQ(glyphs[2].at("pixels").string, "1111230001");
+    EXPECT_FALSE(glyphs[1].at("present").boolean);
+    EXPECT_EQ(glyphs[1].at("pixels").string, "");
+    const auto& offsets = json.at("offsets").items;
+    EXPECT_EQ(offsets[0].integer(), 386);
+    EXPECT_EQ(offsets[1].integer(), 388);
+    EXPECT_EQ(offsets[3].integer(), 392);
+    EXPECT_EQ(offsets[127].integer(), 392);
+}
+
+TEST_F(FontToolTest, DumpFailsWhenStandardOutputCannotBeWritten)
+{
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    const ToolRun result = test::runTool({"dump", path("font.ff")}, scratch_, "/dev/full");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot write the output"), std::string::npos) << result.err;
+}
+
+// --- resave -----------------------------------------------------------------
+
+TEST_F(FontToolTest, ResaveWritesWhatSaveAndCompressWritesAndKeepsTheOldFile)
+{
+    // Not as a save writes it: shared glyph data and a max width below the widest glyph.
+    Bytes ff = twoGlyphFontSharingData();
+    ff[1] = 1;
+    const Bytes original = concat(buildContainer(ff), Bytes(3, 0x55));
+    const Bytes expected = buildContainer(encodeFf(decodeFf(ff)));
+    ASSERT_NE(expected, original);
+    writeFileBytes(path("font.ff"), original);
+
+    ToolRun result = run({"resave", path("font.ff")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFileBytes(path("font.ff")), expected);
+    EXPECT_EQ(readFileBytes(path("font.ff.bak")), original);
+    EXPECT_EQ(folder(), (std::set<std::string>{"font.ff", "font.ff.bak"}));
+
+    // A second save replaces the backup with the first save's file.
+    result = run({"resave", path("font.ff")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFileBytes(path("font.ff")), expected);
+    EXPECT_EQ(readFileBytes(path("font.ff.bak")), expected);
+    EXPECT_EQ(folder(), (std::set<std::string>{"font.ff", "font.ff.bak"}));
+}
+
+TEST_F(FontToolTest, ResaveWarnsButSavesWhenNoBackupCanBeMade)
+{
+    // A backup name taken by a folder that cannot be deleted: both renames fail.
+    fs::create_directories(files_ / "font.ff.bak" / "keep");
+    const Bytes ff = twoGlyphFontWithMaxWidth(1);
+    testfonts::writeContainerFile(path("font.ff"), ff);
+
+    const ToolRun result = run({"resave", path("font.ff")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(path("font.ff")) + "\n");
+    EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(encodeFf(decodeFf(ff))));
+    EXPECT_TRUE(fs::is_directory(files_ / "font.ff.bak" / "keep"));
+    EXPECT_EQ(folder(), (std::set<std::string>{"font.ff", "font.ff.bak"}));
+}
+
+// --- pack and unpack --------------------------------------------------------
+
+struct RoundTripCase {
+    const char* name;
+    std::function<Bytes()> input;
+};
+
+class PackRoundTripTest : public FontToolTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(PackRoundTripTest, UnpackGivesBackWhatWasPacked)
+{
+    const Bytes input = GetParam().input();
+    writeFileBytes(path("in.bin"), input);
+    // An older, longer file under the output name: it must be replaced whole.
+    writeFileBytes(path("out.bin"), Bytes(input.size() + 100, 0xEE));
+
+    ToolRun result = run({"pack", path("in.bin"), path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(input));
+
+    result = run({"unpack", path("font.ff"), path("out.bin")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFileBytes(path("out.bin")), input);
+    EXPECT_EQ(folder(), (std::set<std::string>{"in.bin", "font.ff", "out.bin"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PackRoundTripTest,
+    ::testing::Values(RoundTripCase{"SeventeenBytes", [] { return bytesFrom(0, 17); }},
+                      RoundTripCase{"NotAFont", [] { return bytesFrom(3, 600); }},
+                      RoundTripCase{"HeaderOnlyFont", [] { return encodeFf(testfonts::makeFont(4, {})); }},
+                      RoundTripCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes}),
+    caseName);
+
+TEST_F(FontToolTest, PackKeepsThePreviousFileAsBackup)
+{
+    const Bytes previous = buildContainer(testfonts::twoGlyphFontBytes());
+    writeFileBytes(path("font.ff"), previous);
+    writeFileBytes(path("in.bin"), bytesFrom(9, 40));
+
+    const ToolRun result = run({"pack", path("in.bin"), path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(bytesFrom(9, 40)));
+    EXPECT_EQ(readFileBytes(path("font.ff.bak")), previous);
+}
+
+TEST_F(FontToolTest, UnpackKeepsDataThatIsNoFont)
+{
+    // unpack checks the container only; FF data too short to be a font still comes out.
+    testfonts::writeContainerFile(path("font.ff"), bytesFrom(1, 20));
+    const ToolRun result = run({"unpack", path("font.ff"), path("out.bin")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFileBytes(path("out.bin")), bytesFrom(1, 20));
+}
+
+struct PackFailureCase {
+    const char* name;
+    std::function<void(const std::string& inPath)> makeInput;
+    std::function<std::string(const std::string& inPath)> message;
+};
+
+class PackFailureTest : public FontToolTest, public ::testing::WithParamInterface<PackFailureCase> {};
+
+TEST_P(PackFailureTest, LeavesTheFontFileAlone)
+{
+    const Bytes previous = buildContainer(testfonts::twoGlyphFontBytes());
+    writeFileBytes(path("font.ff"), previous);
+    GetParam().makeInput(path("in.bin"));
+    const std::set<std::string> before = folder();
+
+    const ToolRun result = run({"pack", path("in.bin"), path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "quillfax-font: " + GetParam().message(path("in.bin")) + "\n");
+    EXPECT_EQ(readFileBytes(path("font.ff")), previous);
+    EXPECT_EQ(folder(), before);
+}
+
+std::string tooShortMessage(const std::string& inPath, int size)
+{
+    return "Cannot pack \"" + inPath + "\": it holds " + std::to_string(size) +
+           " bytes, at least 17 are needed.";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PackFailureTest,
+    ::testing::Values(
+        PackFailureCase{"EmptyInput", [](const std::string& in) { writeFileBytes(in, {}); },
+                        [](const std::string& in) { return tooShortMessage(in, 0); }},
+        PackFailureCase{"SixteenBytes", [](const std::string& in) { writeFileBytes(in, bytesFrom(0, 16)); },
+                        [](const std::string& in) { return tooShortMessage(in, 16); }},
+        PackFailureCase{"MissingInput", [](const std::string&) {},
+                        [](const std::string& in) {
+                            return cannotOpenMessage(in, "No such file or directory");
+                        }}),
+    caseName);
+
+TEST_F(FontToolTest, UnpackThatCannotWriteItsOutputLeavesNoFileBehind)
+{
+    testfonts::writeFontFile(path("font.ff"), testfonts::twoGlyphFont());
+    fs::create_directory(files_ / "folder");
+    // A missing folder fails at once; a folder under the output name fails
+    // only when the written temporary file is put in its place.
+    for (const std::string out : {"no-such-folder/out.bin", "folder"}) {
+        SCOPED_TRACE(out);
+        const ToolRun result = run({"unpack", path("font.ff"), path(out)});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("quillfax-font: Cannot create file \"", 0), 0u) << result.err;
+        EXPECT_EQ(folder(), (std::set<std::string>{"font.ff", "folder"}));
+        EXPECT_TRUE(fs::is_empty(files_ / "folder"));
+    }
+}
+
+// --- files that cannot be opened --------------------------------------------
+
+struct BadFileCase {
+    const char* name;
+    // No value: the file does not exist.
+    std::function<std::optional<Bytes>()> file;
+    // The container itself is sound, only its FF data is not: unpack works.
+    bool containerSound;
+};
+
+class BadFileTest : public FontToolTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFileTest, EveryCommandReportsTheEditorsMessageAndChangesNothing)
+{
+    const std::optional<Bytes> file = GetParam().file();
+    if (file) {
+        writeFileBytes(path("font.ff"), *file);
+    }
+    const std::string fontPath = path("font.ff");
+    const std::string openError = openMessage(fontPath);
+    ASSERT_NE(openError, "");
+
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {{"info", fontPath}, openError},
+        {{"dump", fontPath}, openError},
+        {{"resave", fontPath}, openError},
+    };
+    if (!GetParam().containerSound) {
+        runs.push_back({{"unpack", fontPath, path("out.bin")}, unpackMessage(fontPath)});
+    }
+    for (const auto& [args, message] : runs) {
+        SCOPED_TRACE(args[0]);
+        const ToolRun result = run(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "quillfax-font: " + message + "\n");
+        if (file) {
+            EXPECT_EQ(readFileBytes(fontPath), *file);
+            EXPECT_EQ(folder(), (std::set<std::string>{"font.ff"}));
+        } else {
+            EXPECT_TRUE(folder().empty());
+        }
+    }
+}
+
+Bytes validFile() { return buildContainer(testfonts::twoGlyphFontBytes()); }
+
+Bytes withDeclaredSize(std::uint32_t size)
+{
+    Bytes file = validFile();
+    storeU32LE(file, 18, size);
+    return file;
+}
+
+Bytes ffHeaderWithUnstoredGlyph()
+{
+    Bytes ff(kFfHeaderSize, 0);
+    ff[0] = 1;  // height
+    ff[2] = 4;  // glyph 0: one row of one byte, past the end of the data
+    storeU16LE(ff, kFfOffsetTable, 386);
+    return ff;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BadFileTest,
+    ::testing::Values(
+        BadFileCase{"Missing", [] { return std::optional<Bytes>(); }, false},
+        BadFileCase{"Empty", [] { return std::optional<Bytes>(Bytes{}); }, false},
+        BadFileCase{"ShorterThanTheHeader",
+                    [] {
+                        Bytes file = validFile();
+                        file.resize(100);
+                        return std::optional<Bytes>(file);
+                    },
+                    false},
+        BadFileCase{"SignatureEndsWrong",
+                    [] {
+                        Bytes file = validFile();
+                        file[13] = 0x01;
+                        return std::optional<Bytes>(file);
+                    },
+                    false},
+        BadFileCase{"StreamEndsBeforeTheEndMarker",
+                    [] {
+                        Bytes file = validFile();
+                        file.resize(kMadspackBodyOffset + 10);
+                        return std::optional<Bytes>(file);
+                    },
+                    false},
+        BadFileCase{"CopyBeforeTheFirstByte",
+                    [] {
+                        // A short form (flags 0 0 0 0) copying 1 byte back from nothing.
+                        Bytes file = validFile();
+                        file.resize(kMadspackBodyOffset);
+                        file.insert(file.end(), {0x00, 0x00, 0xFF});
+                        return std::optional<Bytes>(file);
+                    },
+                    false},
+        BadFileCase{"FewerBytesThanDeclared", [] { return std::optional<Bytes>(withDeclaredSize(1000)); },
+                    false},
+        BadFileCase{"FfShorterThanItsHeader",
+                    [] { return std::optional<Bytes>(buildContainer(bytesFrom(0, 385))); }, true},
+        BadFileCase{"GlyphRowsPastTheEnd",
+                    [] { return std::optional<Bytes>(buildContainer(ffHeaderWithUnstoredGlyph())); }, true}),
+    caseName);
+
+// The exact texts, independent of the core that makes them.
+TEST_F(FontToolTest, MessagesNameTheFile)
+{
+    Bytes notContainer = validFile();
+    notContainer[0] = 'm';
+    writeFileBytes(path("plain.ff"), notContainer);
+    ToolRun result = run({"info", path("plain.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: " + path("plain.ff") + "is NOT a MADSPACK 2.0 file.\n");
+
+    result = run({"dump", path("absent.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Cannot open file \"" + path("absent.ff") +
+                              "\". No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quillfax

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pack/Fab.h"
+
+namespace quillfax {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+Bytes zeros(std::size_t n)
+{
+    return Bytes(n, 0);
+}
+
+Bytes counting(std::uint8_t first, std::size_t n)
+{
+    Bytes out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<std::uint8_t>(first + i);
+    }
+    return out;
+}
+
+Bytes randomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return out;
+}
+
+// Writes FAB bodies token by token and places every flag word where a reader
+// fetches it: the first word first, each later one right after bit 15 of the
+// previous word was used, before the bytes of the token that used it. It also
+// works out, one byte at a time, the output the body stands for.
+class StreamBuilder {
+public:
+    StreamBuilder() { startWord(); }
+
+    StreamBuilder& literal(std::uint8_t value)
+    {
+        bit(1);
+        byte(value);
+        expected_.push_back(value);
+        return *this;
+    }
+
+    StreamBuilder& literals(const Bytes& values)
+    {
+        for (std::uint8_t value : values) {
+            literal(value);
+        }
+        return *this;
+    }
+
+    // Long form with a length nibble: distance 1..4096, length 3..17.
+    StreamBuilder& longCopy(unsigned distance, unsigned length)
+    {
+        longHead(4096 - distance, length - 2);
+        copy(distance, length);
+        return *this;
+    }
+
+    // Long form with a third byte: distance 1..4096, length 3..256.
+    StreamBuilder& longCopyExtended(unsigned distance, unsigned length)
+    {
+        longHead(4096 - distance, 0);
+        byte(static_cast<std::uint8_t>(length - 1));
+        copy(distance, length);
+        return *this;
+    }
+
+    // Short form: distance 1..256, length 2..5.
+    StreamBuilder& shortCopy(unsigned distance, unsigned length)
+    {
+        bit(0);
+        bit(0);
+        bit((length - 2) >> 1);
+        bit((length - 2) & 1);
+        byte(static_cast<std::uint8_t>(256 - distance));
+        copy(distance, length);
+        return *this;
+    }
+
+    // The L = 1 token, with any 12-bit distance field.
+    StreamBuilder& noOp(unsigned field = 0xF00)
+    {
+        longHead(field, 0);
+        byte(1);
+        return *this;
+    }
+
+    StreamBuilder& end(unsigned field = 0xF00)
+    {
+        longHead(field, 0);
+        byte(0);
+        return *this;
+    }
+
+    const Bytes& body() const { return body_; }
+    const Bytes& expected() const { return expected_; }
+
+private:
+    void startWord()
+    {
+        wordAt_ = body_.size();
+        body_.push_back(0);
+        body_.push_back(0);
+        bitIndex_ = 0;
+    }
+
+    void bit(unsigned value)
+    {
+        if (value != 0) {
+            body_[wordAt_ + bitIndex_ / 8] |= static_cast<std::uint8_t>(1u << (bitIndex_ % 8));
+        }
+        if (++bitIndex_ == 16) {
+            startWord();
+        }
+    }
+
+    void byte(std::uint8_t value) { body_.push_back(value); }
+
+    void longHead(unsigned field, unsigned nibble)
+    {
+        bit(0);
+        bit(1);
+        byte(static_cast<std::uint8_t>(field & 0xFF));
+        byte(static_cast<std::uint8_t>(((field >> 8) << 4) | nibble));
+    }
+
+    void copy(unsigned distance, unsigned length)
+    {
+        if (distance > expected_.size()) {
+            valid_ = false;  // a damaged stream; only its error matters
+        }
+        for (unsigned i = 0; valid_ && i < length; ++i) {
+            expected_.push_back(expected_[expected_.size() - distance]);
+        }
+    }
+
+    Bytes body_;
+    Bytes expected_;
+    std::size_t wordAt_ = 0;
+    unsigned bitIndex_ = 0;
+    bool valid_ = true;
+};
+
+// ---------------------------------------------------------------- decoding
+
+struct DecodeCase {
+    const char* name;
+    Bytes body;
+    Bytes expected;
+};
+
+class FabDecodeExamples : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(FabDecodeExamples, DecodesToExpectedBytes)
+{
+    EXPECT_EQ(fabDecode(GetParam().body), GetParam().expected);
+}
+
+// Streams written out byte by byte, so they pin the stream order independently
+// of the builder above.
+INSTANTIATE_TEST_SUITE_P(
+    HandWritten, FabDecodeExamples,
+    testing::Values(
+        DecodeCase{"EndMarkerFirst", {0x02, 0x00, 0x00, 0xF0, 0x00}, {}},
+        // End marker and no-op carry a distance that must not be checked.
+        DecodeCase{"EndMarkerWith4096BackFirst", {0x02, 0x00, 0x00, 0x00, 0x00}, {}},
+        DecodeCase{"NoOpWith4096BackFirst", {0x0A, 0x00, 0x00, 0x00, 0x01, 0x00, 0xF0, 0x00}, {}},
+        DecodeCase{"NoOpThenLiteral",
+                   {0x2D, 0x00, 0x41, 0x00, 0x00, 0x01, 0x42, 0x00, 0xF0, 0x00},
+                   {0x41, 0x42}},
+        DecodeCase{"LongFormOneBack", {0x15, 0x00, 0x41, 0xFF, 0xF1, 0x00, 0xF0, 0x00},
+                   {0x41, 0x41, 0x41, 0x41}},
+        DecodeCase{"LongFormThirdByte", {0x15, 0x00, 0x07, 0xFF, 0xF0, 0x02, 0x00, 0xF0, 0x00},
+                   {7, 7, 7, 7}},
+        DecodeCase{"ShortFormLongest", {0x59, 0x00, 0x07, 0xFF, 0x00, 0xF0, 0x00},
+                   {7, 7, 7, 7, 7, 7}},
+        DecodeCase{"ShortFormShortestTwoBack", {0x83, 0x00, 0x01, 0x02, 0xFE, 0x00, 0xF0, 0x00},
+                   {1, 2, 1, 2}},
+        DecodeCase{"LiteralOnBit15",
+                   concat({{0xFF, 0xFF}, counting(1, 15), {0x02, 0x00}, {0x10}, {0x00, 0xF0, 0x00}}),
+                   counting(1, 16)},
+        DecodeCase{"ShortFormSplitByBit15",
+                   concat({{0xFF, 0x3F}, counting(1, 14), {0x0B, 0x00}, {0xFF}, {0x00, 0xF0, 0x00}}),
+                   concat({counting(1, 14), Bytes(5, 14)})},
+        DecodeCase{"EndMarkerZeroOnBit15",
+                   concat({{0xFF, 0x7F}, counting(1, 15), {0x01, 0x00}, {0x00, 0xF0, 0x00}}),
+                   counting(1, 15)},
+        DecodeCase{"EndMarkerOneOnBit15",
+                   concat({{0xFF, 0xBF}, counting(1, 14), {0x00, 0x00}, {0x00, 0xF0, 0x00}}),
+                   counting(1, 14)},
+        DecodeCase{"BytesAfterEndMarkerUnread", {0x02, 0x00, 0x00, 0xF0, 0x00, 0xDE, 0xAD}, {}}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+enum class Form { Literal, Short2, Short3, Short4, Short5, Long3, Long17, LongExtended3,
+                  LongExtended256, NoOp, LongFar, ShortFar };
+
+void addToken(StreamBuilder& b, Form form)
+{
+    switch (form) {
+    case Form::Literal: b.literal(0xA5); break;
+    case Form::Short2: b.shortCopy(3, 2); break;
+    case Form::Short3: b.shortCopy(1, 3); break;
+    case Form::Short4: b.shortCopy(7, 4); break;
+    case Form::Short5: b.shortCopy(2, 5); break;
+    case Form::Long3: b.longCopy(5, 3); break;
+    case Form::Long17: b.longCopy(4, 17); break;
+    case Form::LongExtended3: b.longCopyExtended(9, 3); break;
+    case Form::LongExtended256: b.longCopyExtended(3, 256); break;
+    case Form::NoOp: b.noOp(0x000); break;
+    case Form::LongFar: b.longCopy(300, 10); break;
+    case Form::ShortFar: b.shortCopy(256, 5); break;
+    }
+}
+
+// Each token form starting at every bit of its flag word, so that bit 15 falls
+// on each of its flag bits, and the end marker likewise.
+class FabTokenAlignment : public testing::TestWithParam<Form> {};
+
+TEST_P(FabTokenAlignment, DecodesAtEveryBitPosition)
+{
+    for (unsigned lead = 0; lead < 16; ++lead) {
+        StreamBuilder b;
+        b.literals(randomBytes(300 + lead, lead));
+        addToken(b, GetParam());
+        b.literals(counting(0x30, 20));
+        addToken(b, GetParam());
+        b.end();
+        EXPECT_EQ(fabDecode(b.body()), b.expected()) << "token after " << 300 + lead << " literals";
+    }
+}
+
+TEST_P(FabTokenAlignment, EndMarkerAtEveryBitPosition)
+{
+    for (unsigned lead = 0; lead < 16; ++lead) {
+        StreamBuilder b;
+        b.literals(randomBytes(300, 7));
+        addToken(b, GetParam());
+        b.literals(counting(0, lead));
+        b.end(lead % 2 == 0 ? 0xF00 : 0x000);
+        EXPECT_EQ(fabDecode(b.body()), b.expected()) << lead << " literals before the marker";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllForms, FabTokenAlignment,
+                         testing::Values(Form::Literal, Form::Short2, Form::Short3, Form::Short4,
+                                         Form::Short5, Form::Long3, Form::Long17,
+                                         Form::LongExtended3, Form::LongExtended256, Form::NoOp,
+                                         Form::LongFar, Form::ShortFar));
+
+// Random mixes of every form, with literal runs long enough for whole 0xFFFF
+// words and copies that overlap or not, against the byte-at-a-time result.
+TEST(FabDecode, RandomTokenStreams)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        const auto below = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+        StreamBuilder b;
+        b.literals(randomBytes(1 + below(40), seed));
+        const unsigned tokens = 20 + below(200);
+        for (unsigned t = 0; t < tokens; ++t) {
+            const unsigned have = static_cast<unsigned>(b.expected().size());
+            switch (below(6)) {
+            case 0: b.literals(randomBytes(below(70), seed * 1000 + t)); break;
+            case 1: b.shortCopy(1 + below(std::min(have, 256u)), 2 + below(4)); break;
+            case 2: b.longCopy(1 + below(std::min(have, 4096u)), 3 + below(15)); break;
+            case 3: b.longCopyExtended(1 + below(std::min(have, 4096u)), 3 + below(254)); break;
+            case 4: b.noOp(below(4096)); break;
+            default: b.literal(static_cast<std::uint8_t>(rng())); break;
+            }
+        }
+        b.end(below(4096));
+        ASSERT_EQ(fabDecode(b.body()), b.expected()) << "seed " << seed;
+    }
+}
+
+struct DamagedCase {
+    const char* name;
+    Bytes body;
+    std::size_t cap;
+    bool damaged;  // FabDamagedError rather than a read error
+    std::string message;
+};
+
+Bytes bodyOf(StreamBuilder b)
+{
+    return b.body();
+}
+
+class FabDecodeDamaged : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(FabDecodeDamaged, FailsWithMessage)
+{
+    const DamagedCase& c = GetParam();
+    try {
+        fabDecode(c.body, c.cap);
+        FAIL() << "decoded without an error";
+    } catch (const FabDamagedError& e) {
+        EXPECT_TRUE(c.damaged) << "damaged-data error for a read error: " << e.what();
+        EXPECT_EQ(e.what(), c.message);
+    } catch (const UserError& e) {
+        EXPECT_FALSE(c.damaged) << "read error for damaged data: " << e.what();
+        EXPECT_EQ(e.what(), c.message);
+    }
+}
+
+const std::string kRead = "Stream read error";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FabDecodeDamaged,
+    testing::Values(
+        DamagedCase{"Empty", {}, kFabOutputCap, false, kRead},
+        DamagedCase{"HalfAFlagWord", {0x01}, kFabOutputCap, false, kRead},
+        DamagedCase{"LiteralMissing", {0x01, 0x00}, kFabOutputCap, false, kRead},
+        DamagedCase{"LongFormWithoutB1", {0x02, 0x00, 0x00}, kFabOutputCap, false, kRead},
+        DamagedCase{"LongFormWithoutThirdByte", {0x02, 0x00, 0x00, 0xF0}, kFabOutputCap, false, kRead},
+        DamagedCase{"ShortFormWithoutItsByte", {0x01, 0x00, 0x41}, kFabOutputCap, false, kRead},
+        DamagedCase{"NoEndMarker", {0x07, 0x00, 1, 2, 3}, kFabOutputCap, false, kRead},
+        DamagedCase{"FlagWordAfterBit15Missing", concat({{0xFF, 0xFF}, counting(1, 15)}),
+                    kFabOutputCap, false, kRead},
+        // The word after the marker's last flag bit is fetched even though it is never used.
+        DamagedCase{"WordAfterMarkerOnBit15Missing", concat({{0xFF, 0x7F}, counting(1, 15)}),
+                    kFabOutputCap, false, kRead},
+        DamagedCase{"ShortCopyFirst", {0x00, 0x00, 0xFF}, kFabOutputCap, true,
+                    "a copy at unpacked byte 0 reaches back 1 byte, before the first byte"},
+        DamagedCase{"LongCopyOneTooFar", bodyOf(StreamBuilder().literals({1, 2, 3, 4}).longCopy(5, 3)),
+                    kFabOutputCap, true,
+                    "a copy at unpacked byte 4 reaches back 5 bytes, before the first byte"},
+        DamagedCase{"ExtendedCopyFirst", {0x02, 0x00, 0x00, 0x00, 0x05}, kFabOutputCap, true,
+                    "a copy at unpacked byte 0 reaches back 4096 bytes, before the first byte"},
+        DamagedCase{"LiteralPastCap", bodyOf(StreamBuilder().literals(counting(0, 11)).end()), 10,
+                    true, "it unpacks to more than 10 bytes"},
+        DamagedCase{"WholeLiteralWordPastCap",
+                    bodyOf(StreamBuilder().literals(counting(0, 40)).end()), 20, true,
+                    "it unpacks to more than 20 bytes"},
+        DamagedCase{"CopyPastCap", bodyOf(StreamBuilder().literals({9}).longCopyExtended(1, 200).end()),
+                    200, true, "it unpacks to more than 200 bytes"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST(FabDecode, OutputUpToTheCapIsAccepted)
+{
+    StreamBuilder b;
+    b.literals(counting(0, 37)).longCopyExtended(1, 63).end();
+    EXPECT_EQ(fabDecode(b.body(), 100), b.expected());
+}
+
+// A small file that would unpack to more than any memory allows is stopped at
+// the default cap.
+TEST(FabDecode, DefaultCapStopsDecompressionBomb)
+{
+    StreamBuilder b;
+    b.literal(0);
+    for (std::size_t i = 0; i < kFabOutputCap / 256 + 1; ++i) {
+        b.longCopyExtended(1, 256);
+    }
+    b.end();
+    ASSERT_LT(b.body().size(), 300'000u);
+    try {
+        fabDecode(b.body());
+        FAIL() << "no error";
+    } catch (const FabDamagedError& e) {
+        EXPECT_EQ(std::string(e.what()), "it unpacks to more than 16777216 bytes");
+    }
+}
+
+// ---------------------------------------------------------------- encoding
+
+TEST(FabEncode, SeventeenBytesExactly)
+{
+    const Bytes expected = concat({{0x46, 0x41, 0x42, 0x0C, 0xFF, 0xFF},
+                                   counting(0, 15),
+                                   {0x05, 0x00, 0x0F, 0x10, 0x00, 0xF0, 0x00},
+                                   zeros(7)});
+    ASSERT_EQ(expected.size(), 35u);
+    EXPECT_EQ(fabEncodeLiteral(counting(0, 17)), expected);
+}
+
+struct TailRowCase {
+    std::size_t r;
+    Bytes flagWord;
+    Bytes closing;
+};
+
+Bytes marker(std::uint8_t b1, std::size_t padding)
+{
+    return concat({{0x00, b1, 0x00}, zeros(padding)});
+}
+
+const std::vector<TailRowCase> kTailTable = {
+    {1, {0x02, 0x00}, marker(0xF0, 8)},
+    {2, {0x05, 0x00}, marker(0xF0, 7)},
+    {3, {0x0B, 0x00}, marker(0xF0, 6)},
+    {4, {0x17, 0x00}, marker(0x00, 3)},
+    {5, {0x2F, 0x00}, marker(0xF0, 4)},
+    {6, {0x5F, 0x00}, marker(0xF0, 3)},
+    {7, {0xBF, 0x00}, marker(0xF0, 2)},
+    {8, {0x7F, 0x01}, marker(0xF0, 3)},
+    {9, {0xFF, 0x02}, marker(0xF0, 2)},
+    {10, {0xFF, 0x05}, marker(0xF0, 1)},
+    {11, {0xFF, 0x0B}, marker(0xF0, 0)},
+    {12, {0xFF, 0x17}, marker(0xF0, 15)},
+    {13, {0xFF, 0x2F}, marker(0xF0, 14)},
+    {14, {0xFF, 0x5F}, marker(0xF0, 13)},
+    {15, {0xFF, 0xBF}, concat({{0x00, 0x00}, marker(0xF0, 10)})},
+    {16, {0xFF, 0x7F}, concat({{0x01, 0x00}, marker(0xF0, 9)})},
+};
+
+// The input length whose tail row is r, after two or more blocks.
+std::size_t lengthForRow(std::size_t r, std::size_t laterBlocks)
+{
+    return 15 + 16 * laterBlocks + r;
+}
+
+TEST(FabEncode, EveryTailRowIsByteExact)
+{
+    for (const TailRowCase& row : kTailTable) {
+        for (std::size_t laterBlocks : {std::size_t{0}, std::size_t{3}}) {
+            if (row.r == 1 && laterBlocks == 0) {
+                continue;  // 16 bytes: below the minimum
+            }
+            const std::size_t n = lengthForRow(row.r, laterBlocks);
+            const Bytes input = randomBytes(n, static_cast<unsigned>(n));
+            const Bytes packed = fabEncodeLiteral(input);
+            const Bytes lastInput(input.end() - static_cast<std::ptrdiff_t>(row.r), input.end());
+            const Bytes tail = concat({row.flagWord, lastInput, row.closing});
+            ASSERT_GE(packed.size(), tail.size());
+            EXPECT_EQ(Bytes(packed.end() - static_cast<std::ptrdiff_t>(tail.size()), packed.end()), tail)
+                << "row " << row.r << ", n = " << n;
+            EXPECT_EQ(packed.size(), 4 + 2 * (1 + laterBlocks) + n + 2 + row.closing.size());
+        }
+    }
+}
+
+TEST(FabEncode, PackedSizes)
+{
+    const std::vector<std::pair<std::size_t, std::size_t>> cases = {
+        {17, 35}, {31, 53}, {32, 53}, {386, 449}, {387, 447}};
+    for (const auto& [n, size] : cases) {
+        EXPECT_EQ(fabLiteralPackedSize(n), size) << n;
+        EXPECT_EQ(fabEncodeLiteral(zeros(n)).size(), size) << n;
+    }
+}
+
+TEST(FabEncode, RefusesFewerThan17Bytes)
+{
+    for (std::size_t n : std::vector<std::size_t>{0, 1, 16}) {
+        EXPECT_THROW(fabEncodeLiteral(zeros(n)), std::invalid_argument) << n;
+        EXPECT_THROW(fabLiteralPackedSize(n), std::invalid_argument) << n;
+    }
+}
+
+// Every length, so every tail row comes with several block counts. The
+// decoder must stop at the marker and never need the zero bytes after it.
+TEST(FabRoundTrip, EveryLengthFrom17To600)
+{
+    for (std::size_t n = 17; n <= 600; ++n) {
+        const Bytes input = randomBytes(n, static_cast<unsigned>(n) * 31u);
+        const Bytes packed = fabEncodeLiteral(input);
+        ASSERT_EQ(packed.size(), fabLiteralPackedSize(n)) << n;
+        ASSERT_EQ(Bytes(packed.begin(), packed.begin() + 4), (Bytes{'F', 'A', 'B', 0x0C}));
+        const std::span<const std::uint8_t> body = std::span(packed).subspan(kFabHeadSize);
+        ASSERT_EQ(fabDecode(body), input) << n;
+
+        const std::size_t r = (n - 15 - 1) % 16 + 1;
+        const std::size_t padding = kTailTable[r - 1].closing.size() - (r >= 15 ? 5 : 3);
+        ASSERT_EQ(fabDecode(body.first(body.size() - padding)), input) << n;
+    }
+}
+
+}  // namespace
+}  // namespace quillfax

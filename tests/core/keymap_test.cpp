@@ -1,0 +1,278 @@
+// The key map's rows and the list editor's rules: unique keys, no "=", the
+// add-pair-at-end rule and the row commands.
+
+#include "charcodes/KeyMap.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pack/UserError.h"
+
+namespace quillfax {
+namespace {
+
+using Rows = std::vector<KeyMapRow>;
+
+// A map holding `rows` with `current` as the cursor's row.
+KeyMap mapOf(const Rows& rows, std::size_t current = 0)
+{
+    KeyMap map;
+    // Placeholder keys make room for every row; the rows then replace them.
+    map.setKey(0, "\x01");
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        map.addPairAtEnd(std::string(1, static_cast<char>(i + 1)), "");
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        map.setKey(i, "");
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        map.setRow(i, rows[i]);
+    }
+    map.setCurrentRow(current);
+    return map;
+}
+
+// Names each parameterised case after its `name` field.
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& c) const
+    {
+        return c.param.name;
+    }
+};
+
+// The message of the UserError that `action` throws, or nullopt.
+template <typename Action>
+std::optional<std::string> errorOf(Action&& action)
+{
+    try {
+        action();
+    } catch (const UserError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+TEST(KeyMapTest, StartsWithOneEmptyCurrentRow)
+{
+    const KeyMap map;
+    EXPECT_EQ(map.rows(), (Rows{{"", ""}}));
+    EXPECT_EQ(map.currentRow(), 0u);
+}
+
+TEST(KeyMapTest, MessagesShowTheKeyInUtf8)
+{
+    EXPECT_EQ(duplicateKeyMessage("a"), "A key with the name of \"a\" already exists");
+    EXPECT_EQ(duplicateKeyMessage("\xE9"), "A key with the name of \"\xC3\xA9\" already exists");
+    EXPECT_EQ(ansiTextToUtf8("\x80"), "\xE2\x82\xAC");  // the euro sign of code page 1252
+}
+
+struct KeyCase {
+    const char* name;
+    Rows rows;
+    std::size_t index;
+    std::string key;
+    std::optional<std::string> error;
+};
+
+class SetKeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(SetKeyTest, AcceptsOrRefusesAndKeepsTheRowOnRefusal)
+{
+    const KeyCase& c = GetParam();
+    KeyMap map = mapOf(c.rows);
+    const auto error = errorOf([&] { map.setKey(c.index, c.key); });
+    EXPECT_EQ(error, c.error);
+    Rows expected = c.rows;
+    if (!c.error) {
+        expected[c.index].key = c.key;
+    }
+    EXPECT_EQ(map.rows(), expected);
+}
+
+const Rows kAbCd = {{"a", "b"}, {"c", "d"}, {"", ""}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SetKeyTest,
+    testing::Values(
+        KeyCase{"NewKey", kAbCd, 2, "x", std::nullopt},
+        KeyCase{"KeyOfAnotherRow", kAbCd, 2, "a", duplicateKeyMessage("a")},
+        KeyCase{"OwnKeyAgain", kAbCd, 0, "a", std::nullopt},
+        KeyCase{"EmptyKeyBesideEmptyKeys", {{"", "v"}, {"", ""}}, 1, "", std::nullopt},
+        KeyCase{"ClearingAKey", kAbCd, 0, "", std::nullopt},
+        KeyCase{"EqualsSign", kAbCd, 2, "=", std::string(kKeyEqualsSignError)},
+        KeyCase{"EqualsSignInALongerKey", kAbCd, 2, "x=", std::string(kKeyEqualsSignError)},
+        KeyCase{"CaseMatters", kAbCd, 2, "A", std::nullopt}),
+    CaseName{});
+
+TEST(KeyMapTest, ValuesMayHoldAnything)
+{
+    KeyMap map = mapOf({{"a", "b"}, {"c", "d"}});
+    map.setValue(1, "=");
+    map.setValue(0, "d");  // values need not be unique
+    EXPECT_EQ(map.rows(), (Rows{{"a", "d"}, {"c", "="}}));
+}
+
+TEST(KeyMapTest, SetRowChecksTheKey)
+{
+    KeyMap map = mapOf({{"a", "b"}, {"c", "d"}});
+    EXPECT_EQ(errorOf([&] { map.setRow(1, {"a", "z"}); }), duplicateKeyMessage("a"));
+    EXPECT_EQ(map.rows(), (Rows{{"a", "b"}, {"c", "d"}}));
+}
+
+struct AddPairCase {
+    const char* name;
+    Rows rows;
+    std::size_t current;
+    KeyMapRow pair;
+    Rows expected;
+    std::size_t expectedIndex;
+    std::optional<std::string> error;
+};
+
+class AddPairAtEndTest : public testing::TestWithParam<AddPairCase> {};
+
+TEST_P(AddPairAtEndTest, FillsAnEmptyCurrentRowOrAppends)
+{
+    const AddPairCase& c = GetParam();
+    KeyMap map = mapOf(c.rows, c.current);
+    std::size_t index = 0;
+    const auto error = errorOf([&] { index = map.addPairAtEnd(c.pair.key, c.pair.value); });
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(map.rows(), c.expected);
+    if (!c.error) {
+        EXPECT_EQ(index, c.expectedIndex);
+    }
+    EXPECT_EQ(map.currentRow(), c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, AddPairAtEndTest,
+    testing::Values(
+        AddPairCase{"IntoTheStartRow", {{"", ""}}, 0, {"a", "b"}, {{"a", "b"}}, 0, std::nullopt},
+        AddPairCase{"BelowTheLastRow", {{"a", "b"}}, 0, {"c", "d"}, {{"a", "b"}, {"c", "d"}}, 1,
+                    std::nullopt},
+        AddPairCase{"IntoAnEmptyRowInTheMiddle",
+                    {{"a", "b"}, {"", ""}, {"c", "d"}},
+                    1,
+                    {"e", "f"},
+                    {{"a", "b"}, {"e", "f"}, {"c", "d"}},
+                    1,
+                    std::nullopt},
+        AddPairCase{"PastAnEmptyRowThatIsNotCurrent",
+                    {{"a", "b"}, {"", ""}},
+                    0,
+                    {"c", "d"},
+                    {{"a", "b"}, {"", ""}, {"c", "d"}},
+                    2,
+                    std::nullopt},
+        AddPairCase{"CurrentRowWithOnlyAValueIsNotEmpty",
+                    {{"", "v"}},
+                    0,
+                    {"a", "b"},
+                    {{"", "v"}, {"a", "b"}},
+                    1,
+                    std::nullopt},
+        AddPairCase{"DuplicateWhenAppending", {{"a", "b"}}, 0, {"a", "z"}, {{"a", "b"}}, 0,
+                    duplicateKeyMessage("a")},
+        AddPairCase{"DuplicateWhenFilling", {{"a", "b"}, {"", ""}}, 1, {"a", "z"},
+                    {{"a", "b"}, {"", ""}}, 0, duplicateKeyMessage("a")},
+        AddPairCase{"EqualsSign", {{"", ""}}, 0, {"=", "x"}, {{"", ""}}, 0,
+                    std::string(kKeyEqualsSignError)}),
+    CaseName{});
+
+TEST(KeyMapTest, FindKeyNeverFindsTheEmptyKey)
+{
+    const KeyMap map = mapOf({{"", ""}, {"a", "b"}});
+    EXPECT_EQ(map.findKey(""), std::nullopt);
+    EXPECT_EQ(map.findKey("a"), 1u);
+    EXPECT_EQ(map.findKey("b"), std::nullopt);
+}
+
+struct RowCommandCase {
+    const char* name;
+    Rows rows;
+    std::size_t current;
+    bool (KeyMap::*command)();
+    bool added;
+    Rows expected;
+    std::size_t expectedCurrent;
+};
+
+class RowCommandTest : public testing::TestWithParam<RowCommandCase> {};
+
+TEST_P(RowCommandTest, AddsOnlyFromARowWithAKey)
+{
+    const RowCommandCase& c = GetParam();
+    KeyMap map = mapOf(c.rows, c.current);
+    EXPECT_EQ((map.*c.command)(), c.added);
+    EXPECT_EQ(map.rows(), c.expected);
+    EXPECT_EQ(map.currentRow(), c.expectedCurrent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RowCommandTest,
+    testing::Values(
+        RowCommandCase{"InsertAboveARowWithAKey", {{"a", "b"}, {"c", "d"}}, 1,
+                       &KeyMap::insertRowAboveCurrent, true,
+                       {{"a", "b"}, {"", ""}, {"c", "d"}}, 1},
+        RowCommandCase{"InsertAboveTheFirstRow", {{"a", "b"}}, 0, &KeyMap::insertRowAboveCurrent,
+                       true, {{"", ""}, {"a", "b"}}, 0},
+        RowCommandCase{"NoInsertWithoutAKey", {{"a", "b"}, {"", "v"}}, 1,
+                       &KeyMap::insertRowAboveCurrent, false, {{"a", "b"}, {"", "v"}}, 1},
+        RowCommandCase{"AddBelowTheLastRow", {{"a", "b"}}, 0, &KeyMap::addRowBelowLast, true,
+                       {{"a", "b"}, {"", ""}}, 1},
+        RowCommandCase{"NoAddBelowFromAnEarlierRow", {{"a", "b"}, {"c", "d"}}, 0,
+                       &KeyMap::addRowBelowLast, false, {{"a", "b"}, {"c", "d"}}, 0},
+        RowCommandCase{"NoAddBelowWithoutAKey", {{"a", "b"}, {"", ""}}, 1,
+                       &KeyMap::addRowBelowLast, false, {{"a", "b"}, {"", ""}}, 1}),
+    CaseName{});
+
+struct DeleteCase {
+    const char* name;
+    Rows rows;
+    std::size_t current;
+    Rows expected;
+    std::size_t expectedCurrent;
+};
+
+class DeleteCurrentRowTest : public testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteCurrentRowTest, RemovesTheCursorsRowAndKeepsOneRow)
+{
+    const DeleteCase& c = GetParam();
+    KeyMap map = mapOf(c.rows, c.current);
+    map.deleteCurrentRow();
+    EXPECT_EQ(map.rows(), c.expected);
+    EXPECT_EQ(map.currentRow(), c.expectedCurrent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, DeleteCurrentRowTest,
+    testing::Values(
+        DeleteCase{"Middle", {{"a", "b"}, {"c", "d"}, {"e", "f"}}, 1, {{"a", "b"}, {"e", "f"}}, 1},
+        DeleteCase{"LastMovesTheCursorUp", {{"a", "b"}, {"c", "d"}}, 1, {{"a", "b"}}, 0},
+        DeleteCase{"OnlyRowIsEmptied", {{"a", "b"}}, 0, {{"", ""}}, 0}),
+    CaseName{});
+
+TEST(KeyMapTest, ADeletedKeyMayBeUsedAgain)
+{
+    KeyMap map = mapOf({{"a", "b"}, {"", ""}}, 0);
+    map.deleteCurrentRow();
+    EXPECT_NO_THROW(map.addPairAtEnd("a", "z"));
+    EXPECT_EQ(map.rows(), (Rows{{"a", "z"}}));
+}
+
+TEST(KeyMapTest, OutOfRangeRowsAreProgrammingErrors)
+{
+    KeyMap map;
+    EXPECT_THROW(map.setCurrentRow(1), std::out_of_range);
+    EXPECT_THROW(map.setKey(1, "a"), std::out_of_range);
+    EXPECT_THROW((void)map.row(1), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace quillfax

@@ -1,0 +1,422 @@
+// The key-map file: its bytes, where it is looked up, and load and save on
+// real folders, including the failures of each file step.
+
+#include "charcodes/KeyMapFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pack/UserError.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/TempDir.h"
+
+namespace quillfax {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Rows = std::vector<KeyMapRow>;
+using test::FaultyFileSystem;
+using test::FsStep;
+using test::TempDir;
+
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& c) const
+    {
+        return c.param.name;
+    }
+};
+
+// A map whose rows are `rows`, the cursor on `current`. The first row may be
+// empty only when it is the only one.
+KeyMap mapOf(const Rows& rows, std::size_t current = 0)
+{
+    KeyMap map;
+    for (const KeyMapRow& row : rows) {
+        map.addPairAtEnd(row.key, row.value);
+    }
+    map.setCurrentRow(current);
+    return map;
+}
+
+template <typename Action>
+std::optional<std::string> errorOf(Action&& action)
+{
+    try {
+        action();
+    } catch (const UserError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+const Rows kStart = {{"", ""}};
+const Rows kAbCd = {{"a", "b"}, {"c", "d"}};
+
+// ---- the bytes ----
+
+struct DecodeCase {
+    const char* name;
+    Rows before;
+    std::size_t current;
+    Bytes file;
+    Rows after;
+    std::optional<std::string> error;
+};
+
+class DecodeKeyMapTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeKeyMapTest, AppendsTheEntriesAndKeepsWhatCameBeforeAnError)
+{
+    const DecodeCase& c = GetParam();
+    KeyMap map = mapOf(c.before, c.current);
+    EXPECT_EQ(errorOf([&] { decodeKeyMapInto(c.file, map); }), c.error);
+    EXPECT_EQ(map.rows(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodeKeyMapTest,
+    testing::Values(
+        DecodeCase{"TwoEntriesFillTheStartRow", kStart, 0, {2, 'a', 'b', 'c', 'd'}, kAbCd,
+                   std::nullopt},
+        DecodeCase{"NoEntries", kStart, 0, {0, 'a', 'b'}, kStart, std::nullopt},
+        DecodeCase{"BytesAfterTheEntriesAreIgnored", kStart, 0, {1, 'a', 'b', 'c', 'd', 'e'},
+                   {{"a", "b"}}, std::nullopt},
+        DecodeCase{"BytesTakenWithoutConversion", kStart, 0, {1, 0xE9, 0x80}, {{"\xE9", "\x80"}},
+                   std::nullopt},
+        DecodeCase{"AppendedBelowRowsTheUserHas", {{"x", "y"}}, 0, {1, 'a', 'b'},
+                   {{"x", "y"}, {"a", "b"}}, std::nullopt},
+        DecodeCase{"EmptyFile", kStart, 0, {}, kStart, std::string(kStreamReadError)},
+        DecodeCase{"CountThreeWithTwoEntries", kStart, 0, {3, 'a', 'b', 'c', 'd'}, kAbCd,
+                   std::string(kStreamReadError)},
+        DecodeCase{"LastEntryWithoutItsValue", kStart, 0, {2, 'a', 'b', 'c'}, {{"a", "b"}},
+                   std::string(kStreamReadError)},
+        // A second Open of the same folder: every entry is there already.
+        DecodeCase{"SameEntriesAgainAddNothing", kAbCd, 1, {2, 'a', 'b', 'c', 'd'}, kAbCd,
+                   std::nullopt},
+        DecodeCase{"SameEntryTwiceInTheFile", kStart, 0, {2, 'a', 'b', 'a', 'b'}, {{"a", "b"}},
+                   std::nullopt},
+        DecodeCase{"KeyHeldWithAnotherValue", {{"a", "b"}}, 0, {2, 'c', 'd', 'a', 'x'},
+                   {{"a", "b"}, {"c", "d"}}, duplicateKeyMessage("a")},
+        DecodeCase{"EqualsSignKeyStopsTheLoad", kStart, 0, {3, 'a', 'b', '=', 'x', 'c', 'd'},
+                   {{"a", "b"}}, std::string(kKeyEqualsSignError)},
+        DecodeCase{"EqualsSignValueIsFine", kStart, 0, {1, 'a', '='}, {{"a", "="}},
+                   std::nullopt}),
+    CaseName{});
+
+struct EncodeCase {
+    const char* name;
+    Rows rows;
+    Bytes file;
+};
+
+class EncodeKeyMapTest : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeKeyMapTest, WritesTheCountAndThePairsOfRowsWithAKey)
+{
+    const EncodeCase& c = GetParam();
+    EXPECT_EQ(encodeKeyMap(mapOf(c.rows)), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, EncodeKeyMapTest,
+    testing::Values(EncodeCase{"StartRowOnly", kStart, {0}},
+                    EncodeCase{"TwoRowsAndAnEmptyOne", {{"a", "b"}, {"c", "d"}, {"", ""}},
+                               {2, 'a', 'b', 'c', 'd'}},
+                    EncodeCase{"RowsWithoutAKeyAreSkipped", {{"", "v"}, {"a", "b"}, {"", ""}},
+                               {1, 'a', 'b'}},
+                    EncodeCase{"BytesWrittenWithoutConversion", {{"\xE9", "\x80"}},
+                               {1, 0xE9, 0x80}}),
+    CaseName{});
+
+struct RefusedCase {
+    const char* name;
+    Rows rows;
+    std::string message;
+};
+
+class RefusedKeyMapTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedKeyMapTest, RefusesWhatWouldNotReadBack)
+{
+    const RefusedCase& c = GetParam();
+    EXPECT_EQ(errorOf([&] { (void)encodeKeyMap(mapOf(c.rows)); }), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, RefusedKeyMapTest,
+    testing::Values(
+        RefusedCase{"KeyWithoutValue",
+                    {{"a", "b"}, {"c", ""}},
+                    "The key map was not saved: the key \"c\" has no key to display"},
+        RefusedCase{"LongerKey",
+                    {{"ab", "c"}},
+                    "The key map was not saved: the key \"ab\" and its key to display must be "
+                    "one character each"},
+        RefusedCase{"LongerValue",
+                    {{"\xE9", "cd"}},
+                    "The key map was not saved: the key \"\xC3\xA9\" and its key to display "
+                    "must be one character each"}),
+    CaseName{});
+
+TEST(KeyMapCountTest, EveryOneByteKeyFitsTheCountByte)
+{
+    // All 256 bytes but "=": the most rows with one-character keys there can be.
+    KeyMap map;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '=') {
+            map.addPairAtEnd(std::string(1, static_cast<char>(b)), "v");
+        }
+    }
+    const Bytes file = encodeKeyMap(map);
+    ASSERT_EQ(file.size(), kKeyMapMaxFileBytes);
+    EXPECT_EQ(file[0], 255);
+    EXPECT_EQ(file[509], 255);
+    EXPECT_EQ(file[510], 'v');
+}
+
+TEST(KeyMapCountTest, MoreThan255RowsWithAKeyAreRefused)
+{
+    KeyMap map;
+    for (int i = 0; i < 256; ++i) {
+        map.addPairAtEnd(std::to_string(i), "v");
+    }
+    map.addPairAtEnd("", "v");  // not counted
+    EXPECT_EQ(errorOf([&] { (void)encodeKeyMap(map); }),
+              "The key map was not saved: it holds 256 keys, and its file can hold at most 255");
+}
+
+// ---- the files ----
+
+const Bytes kFiveBytes = {2, 'a', 'b', 'c', 'd'};
+
+// A temporary folder with the font's folder "fonts" inside it, so that both
+// places of the path rule are ours.
+class KeyMapFileTest : public testing::Test {
+protected:
+    KeyMapFileTest() { std::filesystem::create_directory(root.file("fonts")); }
+
+    const std::string& parent() const { return root.path(); }
+    std::string workDir() const { return root.file("fonts"); }
+    std::string inWork() const { return root.file("fonts/movrel.txt"); }
+    std::string inParent() const { return root.file("fonts/../movrel.txt"); }
+    std::vector<std::string> workEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(workDir())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    TempDir root;
+    PosixFileSystem fs;
+};
+
+TEST_F(KeyMapFileTest, NoFileAnywhere)
+{
+    KeyMap map;
+    LoadKeyMap(workDir(), map, fs);
+    EXPECT_EQ(map.rows(), kStart);
+
+    SaveKeyMap(workDir(), map, fs);
+    EXPECT_EQ(root.read("fonts/movrel.txt"), Bytes{0x00});
+    EXPECT_FALSE(root.exists("movrel.txt"));
+}
+
+TEST_F(KeyMapFileTest, FileInTheWorkingDirectory)
+{
+    root.write("fonts/movrel.txt", kFiveBytes);
+    KeyMap map;
+    LoadKeyMap(workDir(), map, fs);
+    EXPECT_EQ(map.rows(), kAbCd);
+}
+
+TEST_F(KeyMapFileTest, WorkingDirectoryComesBeforeTheParent)
+{
+    root.write("fonts/movrel.txt", Bytes{1, 'a', 'b'});
+    root.write("movrel.txt", Bytes{1, 'x', 'y'});
+    EXPECT_EQ(findKeyMapFile(workDir(), fs), inWork());
+    KeyMap map;
+    LoadKeyMap(workDir(), map, fs);
+    EXPECT_EQ(map.rows(), (Rows{{"a", "b"}}));
+}
+
+TEST_F(KeyMapFileTest, FileOnlyInTheParentIsReadAndWrittenThere)
+{
+    root.write("movrel.txt", kFiveBytes);
+    EXPECT_EQ(findKeyMapFile(workDir(), fs), inParent());
+
+    KeyMap map;
+    LoadKeyMap(workDir(), map, fs);
+    EXPECT_EQ(map.rows(), kAbCd);
+
+    map.setCurrentRow(1);
+    map.setValue(1, "e");
+    SaveKeyMap(workDir(), map, fs);
+    EXPECT_EQ(root.read("movrel.txt"), (Bytes{2, 'a', 'b', 'c', 'e'}));
+    EXPECT_TRUE(workEntries().empty());
+}
+
+TEST_F(KeyMapFileTest, AFolderOfThatNameDoesNotCount)
+{
+    std::filesystem::create_directory(inWork());
+    root.write("movrel.txt", Bytes{1, 'x', 'y'});
+    EXPECT_EQ(findKeyMapFile(workDir(), fs), inParent());
+
+    std::filesystem::remove(root.file("movrel.txt"));
+    std::filesystem::create_directory(root.file("movrel.txt"));
+    EXPECT_EQ(findKeyMapFile(workDir(), fs), std::nullopt);
+    KeyMap map;
+    LoadKeyMap(workDir(), map, fs);
+    EXPECT_EQ(map.rows(), kStart);
+}
+
+TEST_F(KeyMapFileTest, SavingWhereAFolderHasTheNameIsACreateError)
+{
+    std::filesystem::create_directory(inWork());
+    const auto error = errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), fs); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->rfind(cannotCreateMessage(inWork(), ""), 0), 0u) << *error;
+    EXPECT_TRUE(std::filesystem::is_directory(inWork()));
+}
+
+TEST_F(KeyMapFileTest, ALongerFileKeepsItsLengthAndItsOldTail)
+{
+    const Bytes eleven = {5, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
+    root.write("fonts/movrel.txt", eleven);
+
+    SaveKeyMap(workDir(), mapOf({{"a", "b"}, {"c", "d"}, {"", ""}}), fs);
+    EXPECT_EQ(root.read("fonts/movrel.txt"),
+              (Bytes{2, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}));
+
+    // A new run reads only the two entries the count gives.
+    KeyMap fresh;
+    LoadKeyMap(workDir(), fresh, fs);
+    EXPECT_EQ(fresh.rows(), kAbCd);
+}
+
+TEST_F(KeyMapFileTest, ACutShortFileKeepsTheRowsBeforeTheError)
+{
+    root.write("fonts/movrel.txt", Bytes{3, 'a', 'b', 'c', 'd'});
+    KeyMap map;
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }), kStreamReadError);
+    EXPECT_EQ(map.rows(), kAbCd);
+}
+
+TEST_F(KeyMapFileTest, AnEmptyFileIsAReadError)
+{
+    root.write("fonts/movrel.txt", Bytes{});
+    KeyMap map;
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }), kStreamReadError);
+    EXPECT_EQ(map.rows(), kStart);
+}
+
+TEST_F(KeyMapFileTest, ASecondOpenOfTheSameFolderAddsNothing)
+{
+    root.write("fonts/movrel.txt", kFiveBytes);
+    KeyMap map;
+    LoadKeyMap(workDir(), map, fs);
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }), std::nullopt);
+    EXPECT_EQ(map.rows(), kAbCd);
+}
+
+TEST_F(KeyMapFileTest, AConflictingKeyNamesTheKey)
+{
+    root.write("fonts/movrel.txt", Bytes{1, 'a', 'x'});
+    KeyMap map = mapOf({{"a", "b"}});
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }),
+              "A key with the name of \"a\" already exists");
+    EXPECT_EQ(map.rows(), (Rows{{"a", "b"}}));
+}
+
+TEST_F(KeyMapFileTest, ARefusedSaveTouchesNoFile)
+{
+    const KeyMap noValue = mapOf({{"a", "b"}, {"c", ""}});
+    FaultyFileSystem recording;
+
+    // Nothing is created where there was no file ...
+    EXPECT_TRUE(errorOf([&] { SaveKeyMap(workDir(), noValue, recording); }).has_value());
+    EXPECT_TRUE(recording.calls().empty());
+    EXPECT_TRUE(workEntries().empty());
+
+    // ... and an existing file stays as it was.
+    root.write("fonts/movrel.txt", kFiveBytes);
+    EXPECT_TRUE(errorOf([&] { SaveKeyMap(workDir(), noValue, recording); }).has_value());
+    EXPECT_TRUE(recording.calls().empty());
+    EXPECT_EQ(root.read("fonts/movrel.txt"), kFiveBytes);
+}
+
+struct FailureCase {
+    const char* name;
+    bool fileExists;
+    FsStep failing;
+    bool namesTheFile;  // the message is the open or create message of the file
+    const char* message;
+};
+
+class KeyMapFileFailureTest : public KeyMapFileTest,
+                              public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(KeyMapFileFailureTest, SaveReportsTheFailingStep)
+{
+    const FailureCase& c = GetParam();
+    if (c.fileExists) {
+        root.write("fonts/movrel.txt", Bytes{5, 'v', 'w', 'x', 'y', 'z', 'z', 'z', 'z', 'z', 'z'});
+    }
+    FaultyFileSystem faulty;
+    faulty.failAt(c.failing);
+    const auto error = errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); });
+
+    std::string expected = c.message;
+    if (c.namesTheFile) {
+        expected = c.failing == FsStep::Create ? cannotCreateMessage(inWork(), test::kInjectedReason)
+                                               : cannotOpenMessage(inWork(), test::kInjectedReason);
+    }
+    EXPECT_EQ(error, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KeyMapFileFailureTest,
+    testing::Values(FailureCase{"Create", false, FsStep::Create, true, ""},
+                    FailureCase{"OpenForOverwrite", true, FsStep::OpenForOverwrite, true, ""},
+                    FailureCase{"WriteOfANewFile", false, FsStep::Write, false, kStreamWriteError},
+                    FailureCase{"WriteOverAFile", true, FsStep::Write, false, kStreamWriteError},
+                    FailureCase{"Commit", true, FsStep::Commit, false, kStreamWriteError}),
+    CaseName{});
+
+TEST_F(KeyMapFileTest, AFailedCreateLeavesNoFile)
+{
+    FaultyFileSystem faulty;
+    faulty.failAt(FsStep::Create);
+    EXPECT_TRUE(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }).has_value());
+    EXPECT_TRUE(workEntries().empty());
+}
+
+TEST_F(KeyMapFileTest, AFailedWriteOverAFileLeavesItsLength)
+{
+    const Bytes eleven = {5, 'v', 'w', 'x', 'y', 'z', 'z', 'z', 'z', 'z', 'z'};
+    root.write("fonts/movrel.txt", eleven);
+    FaultyFileSystem faulty;
+    faulty.failAt(FsStep::Write);
+    EXPECT_EQ(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }), kStreamWriteError);
+    EXPECT_EQ(root.read("fonts/movrel.txt").size(), eleven.size());
+}
+
+TEST_F(KeyMapFileTest, AFailedReadNamesTheFile)
+{
+    root.write("fonts/movrel.txt", kFiveBytes);
+    FaultyFileSystem faulty;
+    faulty.failAt(FsStep::Read);
+    KeyMap map;
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, faulty); }),
+              cannotOpenMessage(inWork(), test::kInjectedReason));
+    EXPECT_EQ(map.rows(), kStart);
+}
+
+}  // namespace
+}  // namespace quillfax

@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pack/ByteOrder.h"
+#include "pack/Fab.h"
+#include "pack/Madspack.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/TempDir.h"
+
+namespace quillfax {
+namespace {
+
+using test::FaultyFileSystem;
+using test::FsStep;
+using test::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return out;
+}
+
+// A container around a hand-made FAB body, declaring `declared` unpacked bytes.
+Bytes containerWithBody(const Bytes& body, std::uint32_t declared)
+{
+    Bytes file(kMadspackHeaderSize, 0);
+    std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
+    storeU32LE(file, 18, declared);
+    file.insert(file.end(), {'F', 'A', 'B', 0x0C});
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// Literals 1..20, then the end marker.
+const Bytes kTwentyLiterals = [] {
+    Bytes body = {0xFF, 0xFF};
+    for (std::uint8_t i = 1; i <= 15; ++i) {
+        body.push_back(i);
+    }
+    body.insert(body.end(), {0x2F, 0x00, 16, 17, 18, 19, 20, 0x00, 0xF0, 0x00});
+    return body;
+}();
+
+Bytes firstBytes(std::size_t n)
+{
+    Bytes out;
+    for (std::size_t i = 1; i <= n; ++i) {
+        out.push_back(static_cast<std::uint8_t>(i));
+    }
+    return out;
+}
+
+// `text` with the placeholder NAME replaced by `name`.
+std::string withName(std::string text, const std::string& name)
+{
+    if (const auto at = text.find("NAME"); at != std::string::npos) {
+        text.replace(at, 4, name);
+    }
+    return text;
+}
+
+std::string messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// ---------------------------------------------------------------- building
+
+TEST(BuildContainer, HeaderOf386ByteFont)
+{
+    const Bytes file = buildContainer(Bytes(386, 0x55));
+    ASSERT_EQ(file.size(), 625u);
+    const Bytes head = {0x4D, 0x41, 0x44, 0x53, 0x50, 0x41, 0x43, 0x4B, 0x20, 0x32, 0x2E, 0x30, 0x1A,
+                        0x00, 0x01, 0x00, 0x01, 0x00, 0x82, 0x01, 0x00, 0x00, 0xC1, 0x01, 0x00, 0x00};
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 26), head);
+    EXPECT_EQ(Bytes(file.begin() + 26, file.begin() + 176), Bytes(150, 0));
+    EXPECT_EQ(Bytes(file.begin() + 176, file.begin() + 180), (Bytes{'F', 'A', 'B', 0x0C}));
+}
+
+TEST(BuildContainer, RefusesFewerThan17Bytes)
+{
+    EXPECT_THROW(buildContainer(Bytes(16, 1)), std::invalid_argument);
+}
+
+TEST(ContainerRoundTrip, EveryLengthFrom17To600)
+{
+    for (std::size_t n = 17; n <= 600; ++n) {
+        const Bytes unpacked = randomBytes(n, static_cast<unsigned>(n));
+        const Bytes file = buildContainer(unpacked);
+        ASSERT_EQ(file.size(), kMadspackHeaderSize + fabLiteralPackedSize(n)) << n;
+        ASSERT_EQ(readU32LE(file, 18), n);
+        ASSERT_EQ(readU32LE(file, 22), fabLiteralPackedSize(n));
+        ASSERT_EQ(unpackContainer(file, "F.FF"), unpacked) << n;
+    }
+}
+
+TEST(BackupNames, AppendToTheWholeName)
+{
+    EXPECT_EQ(backupName("/fonts/A.FF"), "/fonts/A.FF.bak");
+    EXPECT_EQ(backupRenameMessage("/fonts/A.FF"), "Error renaming /fonts/A.FF in /fonts/A.FF.bak");
+}
+
+// ---------------------------------------------------------------- reading
+
+TEST(UnpackContainer, EachSignatureByteIsCompared)
+{
+    const Bytes good = buildContainer(randomBytes(400, 1));
+    for (std::size_t i = 0; i < kMadspackSignature.size(); ++i) {
+        Bytes file = good;
+        file[i] ^= 0x01;
+        try {
+            unpackContainer(file, "/fonts/A.FF");
+            ADD_FAILURE() << "byte " << i << " not compared";
+        } catch (const NotMadspackError& e) {
+            EXPECT_EQ(std::string(e.what()), "/fonts/A.FFis NOT a MADSPACK 2.0 file.");
+        }
+    }
+}
+
+TEST(UnpackContainer, IgnoresEverythingButSignatureSizeAndBody)
+{
+    const Bytes unpacked = randomBytes(500, 2);
+    const Bytes good = buildContainer(unpacked);
+    std::mt19937 rng(3);
+    for (int round = 0; round < 20; ++round) {
+        Bytes file = good;
+        for (std::size_t i = 14; i < 180; ++i) {
+            if (i < 18 || i >= 22) {
+                file[i] = static_cast<std::uint8_t>(rng());
+            }
+        }
+        ASSERT_EQ(unpackContainer(file, "A.FF"), unpacked);
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    Bytes file;
+    Bytes expected;
+    std::string error;  // empty: success
+};
+
+class UnpackContainerCases : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(UnpackContainerCases, GivesDataOrMessage)
+{
+    const ReadCase& c = GetParam();
+    if (c.error.empty()) {
+        EXPECT_EQ(unpackContainer(c.file, "/fonts/A.FF"), c.expected);
+    } else {
+        EXPECT_EQ(messageOf([&] { unpackContainer(c.file, "/fonts/A.FF"); }), c.error);
+    }
+}
+
+const std::string kDamaged = "The font file \"/fonts/A.FF\" is damaged: ";
+
+Bytes truncated(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes signatureOnly(std::size_t size)
+{
+    Bytes file(size, 0);
+    std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnpackContainerCases,
+    testing::Values(
+        ReadCase{"AllDeclared", containerWithBody(kTwentyLiterals, 20), firstBytes(20), ""},
+        ReadCase{"FewerDeclared", containerWithBody(kTwentyLiterals, 5), firstBytes(5), ""},
+        ReadCase{"ZeroDeclared", containerWithBody(kTwentyLiterals, 0), {}, ""},
+        ReadCase{"NegativeDeclared", containerWithBody(kTwentyLiterals, 0x80000000u), {}, ""},
+        ReadCase{"MinusOneDeclared", containerWithBody(kTwentyLiterals, 0xFFFFFFFFu), {}, ""},
+        ReadCase{"MoreDeclaredThanDecoded", containerWithBody(kTwentyLiterals, 21), {},
+                 kDamaged + "it declares 21 unpacked bytes but holds only 20"},
+        ReadCase{"CopyBeforeFirstByte", containerWithBody({0x00, 0x00, 0xFF}, 2), {},
+                 kDamaged + "a copy at unpacked byte 0 reaches back 1 byte, before the first byte"},
+        ReadCase{"StreamEndsEarly", truncated(containerWithBody(kTwentyLiterals, 20), 190), {},
+                 "Stream read error"},
+        ReadCase{"Empty", {}, {}, "Stream read error"},
+        ReadCase{"ShortHeader", truncated(buildContainer(Bytes(20, 1)), 175), {}, "Stream read error"},
+        // The header is read before it is compared, so this is no not-a-container case.
+        ReadCase{"ShortHeaderWithoutSignature", Bytes(100, 0x41), {}, "Stream read error"},
+        ReadCase{"HeaderOnly", signatureOnly(176), {}, "Stream read error"},
+        ReadCase{"HeaderAndFabHead", signatureOnly(180), {}, "Stream read error"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+struct LimitCase {
+    const char* name;
+    Bytes file;
+    std::size_t maxFileSize;
+    std::string error;  // empty: success, giving firstBytes(20)
+};
+
+class ReadContainerLimit : public testing::TestWithParam<LimitCase> {};
+
+// A file larger than the reader takes is fine while its stream ends in time;
+// one whose stream goes on past the limit is too large, not merely cut off.
+TEST_P(ReadContainerLimit, GivesDataOrMessage)
+{
+    const LimitCase& c = GetParam();
+    TempDir dir;
+    dir.write("A.FF", c.file);
+    PosixFileSystem fs;
+    const std::string name = dir.file("A.FF");
+    if (c.error.empty()) {
+        EXPECT_EQ(readContainer(name, fs, c.maxFileSize), firstBytes(20));
+    } else {
+        EXPECT_EQ(messageOf([&] { readContainer(name, fs, c.maxFileSize); }), withName(c.error, name));
+    }
+}
+
+Bytes withTrailing(Bytes file, std::size_t extra)
+{
+    file.insert(file.end(), extra, 0xEE);
+    return file;
+}
+
+const Bytes kTwenty = containerWithBody(kTwentyLiterals, 20);  // 207 bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadContainerLimit,
+    testing::Values(
+        LimitCase{"WithinLimit", kTwenty, 207, ""},
+        LimitCase{"TrailingBytesPastLimit", withTrailing(kTwenty, 5000), 207, ""},
+        LimitCase{"StreamPastLimit", withTrailing(kTwenty, 5000), 200,
+                  "The font file \"NAME\" is damaged: its packed data goes on past 200 bytes, "
+                  "more than any font needs"},
+        LimitCase{"CutOffExactlyAtLimit", truncated(kTwenty, 200), 200, "Stream read error"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST(ReadContainer, MissingFileNamesItAndTheReason)
+{
+    TempDir dir;
+    PosixFileSystem fs;
+    const std::string name = dir.file("none.FF");
+    EXPECT_EQ(messageOf([&] { readContainer(name, fs); }),
+              "Cannot open file \"" + name + "\". No such file or directory");
+}
+
+// ---------------------------------------------------------------- saving
+
+class SaveTest : public testing::Test {
+protected:
+    const Bytes oldFont = buildContainer(randomBytes(400, 10));
+    const Bytes oldBackup = buildContainer(randomBytes(300, 11));
+    const Bytes first = randomBytes(420, 12);
+    const Bytes second = randomBytes(390, 13);
+
+    TempDir dir;
+    FaultyFileSystem fs;
+    std::string name = dir.file("A.FF");
+    std::vector<std::string> notices;
+
+    void save(const Bytes& unpacked)
+    {
+        writeContainer(name, unpacked, fs, [this](const std::string& text) { notices.push_back(text); });
+    }
+
+    std::vector<std::string> entries() const { return dir.entries(); }
+};
+
+TEST_F(SaveTest, FirstSaveRenamesOnceAndDeletesNothing)
+{
+    dir.write("A.FF", oldFont);
+    save(first);
+    EXPECT_EQ(fs.count(FsStep::RenameNoReplace), 1);
+    EXPECT_EQ(fs.count(FsStep::Remove), 0);
+    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
+    EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"A.FF", "A.FF.bak"}));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(readContainer(name, fs), first);
+}
+
+TEST_F(SaveTest, SecondSaveBacksUpTheFirstSave)
+{
+    dir.write("A.FF", oldFont);
+    save(first);
+    fs.clearCalls();
+    save(second);
+    EXPECT_EQ(fs.steps(), (std::vector<FsStep>{FsStep::CreateTemporary, FsStep::Write, FsStep::Commit,
+                                               FsStep::IsFile, FsStep::RenameNoReplace, FsStep::Remove,
+                                               FsStep::RenameNoReplace, FsStep::Replace}));
+    EXPECT_EQ(dir.read("A.FF"), buildContainer(second));
+    EXPECT_EQ(dir.read("A.FF.bak"), buildContainer(first));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"A.FF", "A.FF.bak"}));
+    EXPECT_TRUE(notices.empty());
+}
+
+// Nothing to back up: an older backup is the only copy left of something and stays.
+TEST_F(SaveTest, SaveUnderNewNameKeepsOlderBackup)
+{
+    dir.write("A.FF.bak", oldBackup);
+    save(first);
+    EXPECT_EQ(fs.count(FsStep::RenameNoReplace), 0);
+    EXPECT_EQ(fs.count(FsStep::Remove), 0);
+    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
+    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(SaveTest, KeepsThePermissionsOfTheFont)
+{
+    dir.write("A.FF", oldFont);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    save(first);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(SaveTest, NewFontGetsTheUsualPermissions)
+{
+    const mode_t previous = ::umask(027);
+    save(first);
+    ::umask(previous);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(SaveTest, RefusesBadArgumentsBeforeTouchingAFile)
+{
+    dir.write("A.FF", oldFont);
+    EXPECT_THROW(save(Bytes(16, 0)), std::invalid_argument);
+    name = "";
+    EXPECT_THROW(save(first), std::invalid_argument);
+    EXPECT_TRUE(fs.calls().empty());
+    EXPECT_EQ(dir.read("A.FF"), oldFont);
+}
+
+enum class Content { Missing, OldFont, OldBackup, NewFont };
+
+struct FailureCase {
+    const char* name;
+    bool hadBackup;
+    std::vector<std::pair<FsStep, int>> failures;
+    std::string error;  // with NAME for the font file; empty: the save succeeds
+    bool noticed;
+    Content font;
+    Content backup;
+};
+
+class SaveFailure : public SaveTest, public testing::WithParamInterface<FailureCase> {
+protected:
+    Bytes contentOf(Content c) const
+    {
+        switch (c) {
+        case Content::OldFont: return oldFont;
+        case Content::OldBackup: return oldBackup;
+        case Content::NewFont: return buildContainer(first);
+        case Content::Missing: break;
+        }
+        return {};
+    }
+
+    void expectFile(const std::string& file, Content c) const
+    {
+        if (c == Content::Missing) {
+            EXPECT_FALSE(dir.exists(file)) << file;
+        } else {
+            ASSERT_TRUE(dir.exists(file)) << file;
+            EXPECT_EQ(dir.read(file), contentOf(c)) << file;
+        }
+    }
+};
+
+// A failure at each step: the font or its backup still holds what it held,
+// and no temporary file stays behind.
+TEST_P(SaveFailure, LosesNothing)
+{
+    const FailureCase& c = GetParam();
+    dir.write("A.FF", oldFont);
+    if (c.hadBackup) {
+        dir.write("A.FF.bak", oldBackup);
+    }
+    for (const auto& [step, nth] : c.failures) {
+        fs.failAt(step, nth);
+    }
+
+    const std::string error = withName(c.error, name);
+    if (error.empty()) {
+        EXPECT_NO_THROW(save(first));
+    } else {
+        EXPECT_EQ(messageOf([&] { save(first); }), error);
+    }
+
+    EXPECT_EQ(notices, c.noticed ? std::vector<std::string>{backupRenameMessage(name)}
+                                 : std::vector<std::string>{});
+    expectFile("A.FF", c.font);
+    expectFile("A.FF.bak", c.backup);
+    for (const std::string& entry : entries()) {
+        EXPECT_TRUE(entry == "A.FF" || entry == "A.FF.bak") << "left behind: " << entry;
+    }
+}
+
+const std::string kInjectedCreate = "Cannot create file \"NAME\". " + std::string(test::kInjectedReason);
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SaveFailure,
+    testing::Values(
+        FailureCase{"CreateTemporary", true, {{FsStep::CreateTemporary, 1}}, kInjectedCreate, false,
+                    Content::OldFont, Content::OldBackup},
+        FailureCase{"Write", true, {{FsStep::Write, 1}}, "Stream write error", false,
+                    Content::OldFont, Content::OldBackup},
+        FailureCase{"WriteFirstSave", false, {{FsStep::Write, 1}}, "Stream write error", false,
+                    Content::OldFont, Content::Missing},
+        FailureCase{"Commit", true, {{FsStep::Commit, 1}}, "Stream write error", false,
+                    Content::OldFont, Content::OldBackup},
+        FailureCase{"ReplaceFirstSave", false, {{FsStep::Replace, 1}}, kInjectedCreate, false,
+                    Content::OldFont, Content::Missing},
+        // The old backup went the way a backup goes; the font is back as it was.
+        FailureCase{"ReplaceSecondSave", true, {{FsStep::Replace, 1}}, kInjectedCreate, false,
+                    Content::OldFont, Content::Missing},
+        FailureCase{"ReplaceAndRestore", false, {{FsStep::Replace, 1}, {FsStep::RenameNoReplace, 2}},
+                    kInjectedCreate, false, Content::Missing, Content::OldFont},
+        FailureCase{"FirstRename", false, {{FsStep::RenameNoReplace, 1}}, "", false,
+                    Content::NewFont, Content::OldFont},
+        FailureCase{"BothRenames", true, {{FsStep::RenameNoReplace, 1}, {FsStep::RenameNoReplace, 2}},
+                    "", true, Content::NewFont, Content::Missing},
+        FailureCase{"BothRenamesAndRemove", true,
+                    {{FsStep::RenameNoReplace, 1}, {FsStep::Remove, 1}, {FsStep::RenameNoReplace, 2}},
+                    "", true, Content::NewFont, Content::OldBackup},
+        FailureCase{"RemoveOfOldBackup", true, {{FsStep::Remove, 1}}, "", true, Content::NewFont,
+                    Content::OldBackup}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+}  // namespace
+}  // namespace quillfax

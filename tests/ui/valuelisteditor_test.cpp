@@ -1,0 +1,447 @@
+// The list editor: editing in place, its own keys, its refusals and the way it
+// keeps the key map's current row in step with its cursor.
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "charcodes/KeyMap.h"
+#include "ui/ValueListEditor.h"
+
+using quillfax::KeyMapRow;
+using Rows = std::vector<KeyMapRow>;
+
+Q_DECLARE_METATYPE(Rows)
+
+namespace quillfax {
+
+// Found by QCOMPARE through the row type's namespace: failures list the rows.
+char* toString(const std::vector<KeyMapRow>& rows)
+{
+    QStringList cells;
+    for (const KeyMapRow& row : rows) {
+        cells << QStringLiteral("%1->%2").arg(QString::fromLatin1(row.key.data(), static_cast<qsizetype>(row.key.size())),
+                                              QString::fromLatin1(row.value.data(), static_cast<qsizetype>(row.value.size())));
+    }
+    return qstrdup(("[" + cells.join(QStringLiteral(", ")) + "]").toUtf8().constData());
+}
+
+}  // namespace quillfax
+
+namespace {
+
+const Rows kStart = {{"", ""}};
+
+}  // namespace
+
+class TestValueListEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithOneEmptyRowUnderTheTitles();
+    void gridLinesAreTwoPixelsWide();
+    void typingEditsInPlace_data();
+    void typingEditsInPlace();
+    void refusedEdits_data();
+    void refusedEdits();
+    void rowKeys_data();
+    void rowKeys();
+    void rowKeysWhileEditing_data();
+    void rowKeysWhileEditing();
+    void escapeTakesBackTheRow_data();
+    void escapeTakesBackTheRow();
+    void loadedPairsGoWhereTheCursorIs();
+    void refreshIsNotAnEdit();
+    void commitEditStoresAnOpenEdit();
+
+private:
+    // Rows in the key map and on screen; the first row may be empty only
+    // when it is the only one.
+    void setRows(const Rows& rows, int currentRow, int currentColumn = 0);
+    void goTo(int row, int column);
+    QWidget* keyTarget() const;
+    void type(const QString& text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    bool editing() const { return openLineEdit() != nullptr; }
+    QLineEdit* openLineEdit() const;
+
+    std::unique_ptr<TValueListEditor> editor_;
+};
+
+void TestValueListEditor::init()
+{
+    editor_ = std::make_unique<TValueListEditor>();
+    editor_->resize(135, 561);
+    editor_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_.get()));
+    editor_->activateWindow();
+    editor_->setFocus();
+}
+
+void TestValueListEditor::cleanup() { editor_.reset(); }
+
+void TestValueListEditor::setRows(const Rows& rows, int currentRow, int currentColumn)
+{
+    quillfax::KeyMap& map = editor_->keyMap();
+    for (const KeyMapRow& row : rows)
+        map.addPairAtEnd(row.key, row.value);
+    map.setCurrentRow(static_cast<std::size_t>(currentRow));
+    editor_->refresh();
+    goTo(currentRow, currentColumn);
+}
+
+void TestValueListEditor::goTo(int row, int column)
+{
+    editor_->setCurrentIndex(editor_->model()->index(row, column));
+}
+
+QLineEdit* TestValueListEditor::openLineEdit() const
+{
+    for (QLineEdit* edit : editor_->findChildren<QLineEdit*>()) {
+        if (edit->isVisible())
+            return edit;
+    }
+    return nullptr;
+}
+
+// Keys go where the desktop would send them: the open cell editor, else the view.
+QWidget* TestValueListEditor::keyTarget() const
+{
+    if (QLineEdit* edit = openLineEdit())
+        return edit;
+    return editor_.get();
+}
+
+// Each key is followed by what the event loop would do before the next one
+// (Return, for one, stores a cell's text from there).
+void TestValueListEditor::type(const QString& text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, keyTarget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+}
+
+void TestValueListEditor::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(keyTarget(), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+void TestValueListEditor::startsWithOneEmptyRowUnderTheTitles()
+{
+    QCOMPARE(editor_->keyMap().rows(), kStart);
+    QCOMPARE(editor_->model()->rowCount(), 1);
+    QCOMPARE(editor_->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Key"));
+    QCOMPARE(editor_->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("Key to display"));
+    QCOMPARE(editor_->columnWidth(0), 55);
+    QCOMPARE(editor_->columnWidth(1), 74);
+    QVERIFY(editor_->horizontalHeader()->isVisible());
+    QVERIFY(!editor_->verticalHeader()->isVisible());
+    QCOMPARE(editor_->currentIndex(), editor_->model()->index(0, 0));
+}
+
+void TestValueListEditor::gridLinesAreTwoPixelsWide()
+{
+    setRows({{"a", "b"}, {"c", "d"}}, 0);
+    const QImage image = editor_->viewport()->grab().toImage();
+    // A cell that is not selected; its text sits at the left.
+    const QRect cell = editor_->visualRect(editor_->model()->index(0, 1));
+    const int midY = cell.center().y();
+    const int nearRight = cell.right() - 8;
+    const QRgb grid = image.pixel(cell.right(), midY);
+    const QRgb inside = image.pixel(nearRight, midY);
+    QVERIFY(grid != inside);
+
+    QCOMPARE(image.pixel(cell.right() - 1, midY), grid);  // right line, 2 wide
+    QCOMPARE(image.pixel(cell.right() - 2, midY), inside);
+    QCOMPARE(image.pixel(nearRight, cell.bottom()), grid);  // bottom line, 2 high
+    QCOMPARE(image.pixel(nearRight, cell.bottom() - 1), grid);
+    QCOMPARE(image.pixel(nearRight, cell.bottom() - 2), inside);
+}
+
+void TestValueListEditor::typingEditsInPlace_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Rows>("expected");
+
+    QTest::newRow("key") << 0 << QStringLiteral("a") << Rows{{"a", ""}};
+    QTest::newRow("value") << 1 << QStringLiteral("b") << Rows{{"", "b"}};
+    QTest::newRow("one character a cell") << 0 << QStringLiteral("ab") << Rows{{"a", ""}};
+    QTest::newRow("code page 1252 byte") << 0 << QStringLiteral("\u00E9") << Rows{{"\xE9", ""}};
+    QTest::newRow("euro sign") << 1 << QStringLiteral("\u20AC") << Rows{{"", "\x80"}};
+    QTest::newRow("not in code page 1252") << 0 << QStringLiteral("\u0416") << kStart;
+    QTest::newRow("equals sign as value") << 1 << QStringLiteral("=") << Rows{{"", "="}};
+}
+
+void TestValueListEditor::typingEditsInPlace()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(Rows, expected);
+
+    goTo(0, column);
+    QSignalSpy edited(editor_.get(), &TValueListEditor::edited);
+    QSignalSpy errors(editor_.get(), &TValueListEditor::errorRaised);
+    type(typed);
+    QVERIFY(editing());
+    press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!editing());
+    QCOMPARE(editor_->keyMap().rows(), expected);
+    QCOMPARE(edited.count(), expected == kStart ? 0 : 1);
+    QCOMPARE(errors.count(), 0);
+    // The cell shows what the key map holds.
+    QCOMPARE(editor_->model()->index(0, column).data().toString(),
+             expected == kStart ? QString() : typed.left(1));
+}
+
+void TestValueListEditor::refusedEdits_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+
+    const Rows abAndEmpty = {{"a", "b"}, {"", ""}};
+    QTest::newRow("duplicate key") << abAndEmpty << QStringLiteral("a")
+                                   << QStringLiteral("A key with the name of \"a\" already exists");
+    QTest::newRow("duplicate key in code page 1252")
+        << Rows{{"\xE9", "b"}, {"", ""}} << QStringLiteral("\u00E9")
+        << QStringLiteral("A key with the name of \"\u00E9\" already exists");
+    QTest::newRow("equals sign") << abAndEmpty << QStringLiteral("=")
+                                 << QStringLiteral("Key may not contain equals sign (\"=\")");
+}
+
+void TestValueListEditor::refusedEdits()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
+    setRows(rows, 1);
+    QSignalSpy edited(editor_.get(), &TValueListEditor::edited);
+    QStringList reported;
+    bool editorOpenWhenReported = false;
+    connect(editor_.get(), &TValueListEditor::errorRaised, this, [&](const QString& m) {
+        reported << m;
+        editorOpenWhenReported = editing();
+    });
+
+    type(typed);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(reported.size(), 1);
+
+    QCOMPARE(reported.first(), message);
+    // A modal report must not find an editor that would commit again on losing focus.
+    QVERIFY(!editorOpenWhenReported);
+    QCOMPARE(editor_->keyMap().rows(), rows);
+    QCOMPARE(editor_->model()->index(1, 0).data().toString(), QString());
+    QCOMPARE(edited.count(), 0);
+}
+
+void TestValueListEditor::rowKeys_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<int>("expectedCurrent");
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Rows ab = {{"a", "b"}};
+    const Rows abCd = {{"a", "b"}, {"c", "d"}};
+    const Rows abCdEf = {{"a", "b"}, {"c", "d"}, {"e", "f"}};
+    const Rows abEmpty = {{"a", "b"}, {"", ""}};
+
+    QTest::newRow("Down on the last row adds a row")
+        << ab << 0 << Qt::Key_Down << none << Rows{{"a", "b"}, {"", ""}} << 1;
+    QTest::newRow("Down on a last row without a key")
+        << abEmpty << 1 << Qt::Key_Down << none << abEmpty << 1;
+    QTest::newRow("Down on a last row with only a value")
+        << Rows{{"", "v"}} << 0 << Qt::Key_Down << none << Rows{{"", "v"}} << 0;
+    QTest::newRow("Down on an earlier row moves") << abCd << 0 << Qt::Key_Down << none << abCd << 1;
+    QTest::newRow("Insert above a row with a key")
+        << abCd << 1 << Qt::Key_Insert << none << Rows{{"a", "b"}, {"", ""}, {"c", "d"}} << 1;
+    QTest::newRow("Insert on a row without a key")
+        << abEmpty << 1 << Qt::Key_Insert << none << abEmpty << 1;
+    QTest::newRow("Ctrl+Delete a middle row")
+        << abCdEf << 1 << Qt::Key_Delete << ctrl << Rows{{"a", "b"}, {"e", "f"}} << 1;
+    QTest::newRow("Ctrl+Delete the last row") << abCd << 1 << Qt::Key_Delete << ctrl << ab << 0;
+    QTest::newRow("Ctrl+Delete the only row") << ab << 0 << Qt::Key_Delete << ctrl << kStart << 0;
+    QTest::newRow("Delete alone keeps the row") << ab << 0 << Qt::Key_Delete << none << ab << 0;
+    QTest::newRow("Ctrl+Up goes to the first row") << abCdEf << 2 << Qt::Key_Up << ctrl << abCdEf << 0;
+    QTest::newRow("Ctrl+Down goes to the last row")
+        << abCdEf << 0 << Qt::Key_Down << ctrl << abCdEf << 2;
+}
+
+void TestValueListEditor::rowKeys()
+{
+    QFETCH(Rows, rows);
+    QFETCH(int, current);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Rows, expected);
+    QFETCH(int, expectedCurrent);
+
+    setRows(rows, current, 1);
+    QSignalSpy edited(editor_.get(), &TValueListEditor::edited);
+    press(key, modifiers);
+
+    QCOMPARE(editor_->keyMap().rows(), expected);
+    QCOMPARE(editor_->model()->rowCount(), static_cast<int>(expected.size()));
+    QCOMPARE(static_cast<int>(editor_->keyMap().currentRow()), expectedCurrent);
+    QCOMPARE(editor_->currentIndex().row(), expectedCurrent);
+    QCOMPARE(editor_->currentIndex().column(), 1);
+    QCOMPARE(edited.isEmpty(), expected == rows);
+}
+
+void TestValueListEditor::rowKeysWhileEditing_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<int>("expectedCurrent");
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+
+    // The key "x" is typed into the current row's key cell and not yet stored.
+    QTest::newRow("Down stores the key, then adds a row")
+        << kStart << 0 << Qt::Key_Down << none << Rows{{"x", ""}, {"", ""}} << 1;
+    QTest::newRow("Insert stores the key, then adds a row")
+        << kStart << 0 << Qt::Key_Insert << none << Rows{{"", ""}, {"x", ""}} << 0;
+    QTest::newRow("Ctrl+Up stores the key")
+        << Rows{{"a", "b"}, {"", ""}} << 1 << Qt::Key_Up << ctrl << Rows{{"a", "b"}, {"x", ""}} << 0;
+    QTest::newRow("Ctrl+Delete drops the row and the typing")
+        << Rows{{"a", "b"}, {"c", "d"}} << 1 << Qt::Key_Delete << ctrl << Rows{{"a", "b"}} << 0;
+}
+
+void TestValueListEditor::rowKeysWhileEditing()
+{
+    QFETCH(Rows, rows);
+    QFETCH(int, current);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Rows, expected);
+    QFETCH(int, expectedCurrent);
+
+    setRows(rows, current, 0);
+    type(QStringLiteral("x"));
+    QVERIFY(editing());
+    press(key, modifiers);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!editing());
+    QCOMPARE(editor_->keyMap().rows(), expected);
+    QCOMPARE(static_cast<int>(editor_->keyMap().currentRow()), expectedCurrent);
+    QCOMPARE(editor_->currentIndex().row(), expectedCurrent);
+}
+
+void TestValueListEditor::escapeTakesBackTheRow_data()
+{
+    QTest::addColumn<bool>("valueStillInEditor");
+
+    QTest::newRow("after both cells were stored") << false;
+    QTest::newRow("while the value is being typed") << true;
+}
+
+void TestValueListEditor::escapeTakesBackTheRow()
+{
+    QFETCH(bool, valueStillInEditor);
+
+    setRows({{"a", "b"}, {"", ""}}, 1);
+    type(QStringLiteral("c"));
+    press(Qt::Key_Return);
+    goTo(1, 1);
+    type(QStringLiteral("d"));
+    if (!valueStillInEditor)
+        press(Qt::Key_Return);
+    QSignalSpy edited(editor_.get(), &TValueListEditor::edited);
+
+    press(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!editing());
+    QCOMPARE(editor_->keyMap().rows(), (Rows{{"a", "b"}, {"", ""}}));
+    QCOMPARE(edited.count(), 1);
+
+    // The row as the cursor found it is kept: leaving and coming back to a
+    // row makes its present content the one Escape goes back to.
+    goTo(0, 0);
+    type(QStringLiteral("z"));
+    press(Qt::Key_Return);
+    goTo(1, 0);
+    goTo(0, 0);
+    press(Qt::Key_Escape);
+    QCOMPARE(editor_->keyMap().rows(), (Rows{{"z", "b"}, {"", ""}}));
+}
+
+void TestValueListEditor::loadedPairsGoWhereTheCursorIs()
+{
+    setRows({{"a", "b"}, {"c", "d"}}, 1);
+    press(Qt::Key_Insert);  // an empty row between them
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    QCOMPARE(editor_->keyMap().currentRow(), 1u);
+
+    // As a load adds its pairs: into the cursor's row when that is empty.
+    editor_->keyMap().addPairAtEnd("x", "y");
+    editor_->keyMap().addPairAtEnd("z", "w");
+    editor_->refresh();
+    QCOMPARE(editor_->keyMap().rows(), (Rows{{"a", "b"}, {"x", "y"}, {"c", "d"}, {"z", "w"}}));
+    QCOMPARE(editor_->model()->rowCount(), 4);
+    QCOMPARE(editor_->model()->index(3, 1).data().toString(), QStringLiteral("w"));
+}
+
+void TestValueListEditor::refreshIsNotAnEdit()
+{
+    QSignalSpy edited(editor_.get(), &TValueListEditor::edited);
+    editor_->keyMap().addPairAtEnd("a", "b");
+    editor_->keyMap().addPairAtEnd("c", "d");
+    editor_->refresh();
+
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(editor_->model()->rowCount(), 2);
+    QCOMPARE(editor_->model()->index(1, 0).data().toString(), QStringLiteral("c"));
+    QCOMPARE(editor_->currentIndex().row(), 0);
+    QVERIFY(editor_->currentIndex().isValid());
+}
+
+void TestValueListEditor::commitEditStoresAnOpenEdit()
+{
+    QVERIFY(editor_->commitEdit());  // nothing open
+
+    setRows({{"a", "b"}, {"", ""}}, 1);
+    goTo(1, 1);
+    type(QStringLiteral("v"));
+    QVERIFY(editor_->commitEdit());
+    QVERIFY(!editing());
+    QCOMPARE(editor_->keyMap().row(1).value, std::string("v"));
+
+    QSignalSpy errors(editor_.get(), &TValueListEditor::errorRaised);
+    goTo(1, 0);
+    type(QStringLiteral("a"));
+    QVERIFY(!editor_->commitEdit());
+    QVERIFY(!editing());
+    QCOMPARE(editor_->keyMap().row(1).key, std::string());
+    QTRY_COMPARE(errors.count(), 1);
+}
+
+QTEST_MAIN(TestValueListEditor)
+#include "valuelisteditor_test.moc"

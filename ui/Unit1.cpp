@@ -1,0 +1,605 @@
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <utility>
+
+#include "charcodes/CodeDisplay.h"
+#include "charcodes/OemCode.h"
+#include "font/Ff.h"
+#include "font/FontFile.h"
+#include "font/GlyphOps.h"
+#include "font/Palette.h"
+#include "pack/UserError.h"
+#include "ui/OemConversion.h"
+#include "ui/PaintBox.h"
+#include "ui/PaletteColours.h"
+#include "ui/ValueListEditor.h"
+
+using quillfax::TLetter;
+
+namespace {
+
+constexpr int kClientWidth = 977;
+constexpr int kClientHeight = 686;
+constexpr QPoint kClientOrigin(274, 200);
+constexpr int kColourItemHeight = 16;
+constexpr QRgb kBlack = qRgb(0, 0, 0);
+
+// Fonts are given in pixels. This desktop has none of the original faces, so
+// the sans ones become DejaVu Sans, and the OEM "Terminal" font DejaVu Sans
+// Mono, which draws every character of code page 850.
+QFont pixelFont(const QString& family, int pixels, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont sansFont(int pixels, bool bold = false)
+{
+    return pixelFont(QStringLiteral("DejaVu Sans"), pixels, bold);
+}
+
+QFont oemFont(int pixels)
+{
+    return pixelFont(QStringLiteral("DejaVu Sans Mono"), pixels, false);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
+                  const QFont& font)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    return label;
+}
+
+// A caption under a box: centred and greyed.
+QLabel* makeBoxCaption(QWidget* parent, const char* name, const char* text, const QRect& geometry)
+{
+    QLabel* label = makeLabel(parent, name, text, geometry, sansFont(11, true));
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    return label;
+}
+
+// A value label keeps its place and grows to show a longer text in full.
+void setLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    const int needed = label->sizeHint().width();
+    if (needed > label->width())
+        label->resize(needed, label->height());
+}
+
+QString characterText(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+// The character of OEM byte `oem`, as the symbol label and the copy question show it.
+QString oemCharacterText(std::uint8_t oem)
+{
+    return characterText(quillfax::oemToUnicode(oem));
+}
+
+// The ANSI code of the first character of `text`; '?' for one outside code page 1252.
+std::uint8_t firstAnsiCode(const QString& text)
+{
+    const auto first = static_cast<char32_t>(text.toUcs4().front());
+    return quillfax::unicodeToAnsi(first).value_or(std::uint8_t{'?'});
+}
+
+QIcon swatch(QRgb colour)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(QColor(colour));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
+    return QIcon(pixmap);
+}
+
+class TColourItemDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kColourItemHeight);
+        return size;
+    }
+};
+
+QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* spinner = new QSpinBox(parent);
+    spinner->setObjectName(QString::fromLatin1(name));
+    spinner->setGeometry(geometry);
+    spinner->setRange(0, 100);
+    spinner->setSingleStep(1);
+    spinner->setWrapping(false);
+    spinner->setValue(0);
+    return spinner;
+}
+
+}  // namespace
+
+TForm1::TForm1(TDialogs& dialogs, quillfax::FileSystem* fs, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      ownFileSystem_(fs != nullptr ? nullptr : std::make_unique<quillfax::PosixFileSystem>()),
+      fs_(fs != nullptr ? *fs : *ownFileSystem_)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    setFont(sansFont(11));
+    createMenu();
+    createControls();
+
+    const int menuHeight = MainMenu1->sizeHint().height();
+    setGeometry(kClientOrigin.x(), kClientOrigin.y() - menuHeight, kClientWidth,
+                kClientHeight + menuHeight);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    OpenFF1 = File1->addAction(QStringLiteral("Open Charset File .FF..."));
+    OpenFF1->setObjectName(QStringLiteral("OpenFF1"));
+    SaveAndCompress1 = File1->addAction(QStringLiteral("Save And Compress"));
+    SaveAndCompress1->setObjectName(QStringLiteral("SaveAndCompress1"));
+    N5 = File1->addSeparator();
+    N5->setObjectName(QStringLiteral("N5"));
+    Exit1 = File1->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    About1 = Help1->addAction(QStringLiteral("&About..."));
+    About1->setObjectName(QStringLiteral("About1"));
+
+    connect(OpenFF1, &QAction::triggered, this, [this] { OpenFF1Click(); });
+    connect(SaveAndCompress1, &QAction::triggered, this, [this] { SaveAndCompress1Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+void TForm1::createControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    PaintBox = new TPaintBox(client);
+    PaintBox->setObjectName(QStringLiteral("PaintBox"));
+    PaintBox->setGeometry(24, 160, 257, 321);
+    PaintBox->OnPaint = [this](TCanvas& canvas) { PaintBoxPaint(canvas); };
+    PaintBox->OnMouseDown = [this](int x, int y) { PaintBoxMouseDown(x, y); };
+
+    PaintBox_editchar = new TPaintBox(client);
+    PaintBox_editchar->setObjectName(QStringLiteral("PaintBox_editchar"));
+    PaintBox_editchar->setGeometry(320, 8, 321, 474);
+    PaintBox_editchar->OnPaint = [this](TCanvas& canvas) { PaintBox_editcharPaint(canvas); };
+    PaintBox_editchar->OnMouseDown = [this](int x, int y) { PaintBox_editcharMouseDown(x, y); };
+    PaintBox_editchar->OnMouseMove = [this](int x, int y) { PaintBox_editcharMouseMove(x, y); };
+
+    Label2 = makeLabel(client, "Label2", "X,Y", {672, 303, 25, 19}, sansFont(16, true));
+    Label3 = makeLabel(client, "Label3", "00", {744, 388, 22, 22}, sansFont(19, true));
+    Label4 = makeLabel(client, "Label4", "Wincode", {672, 367, 51, 16}, sansFont(13));
+    Label5 = makeLabel(client, "Label5", "ASCII code", {672, 391, 65, 16}, sansFont(13));
+    Label6 = makeLabel(client, "Label6", "00", {736, 364, 22, 22}, sansFont(19, true));
+    Label7 = makeLabel(client, "Label7", "ASCII symbol", {672, 416, 79, 16}, sansFont(13));
+    Label8 = makeLabel(client, "Label8", "x", {757, 416, 10, 18}, oemFont(19));
+    Label9 = makeLabel(client, "Label9", "Width", {647, 70, 34, 16}, sansFont(13));
+    Label10 = makeLabel(client, "Label10", "Height", {647, 105, 37, 16}, sansFont(13));
+    Label1 = makeLabel(client, "Label1", "00", {223, 127, 18, 19}, sansFont(16, true));
+    Label11 = makeBoxCaption(client, "Label11", "CharSet Box", {24, 487, 66, 16});
+    Label12 = makeBoxCaption(client, "Label12", "EditChar Box", {320, 488, 69, 16});
+    Label13 = makeBoxCaption(client, "Label13", "Colour Select Box", {660, 480, 97, 16});
+
+    Edit1 = new QLineEdit(client);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(672, 335, 25, 26);
+    Edit1->setFont(sansFont(16, true));
+    Edit1->setMaxLength(1);
+    Edit1->setValidator(new TOemConversion(Edit1));
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+
+    // edWidth and udWidth: the spin box's edit is the edit, its arrows the up-down.
+    udWidth = makeSpinner(client, "udWidth", {681, 69, 45, 21});
+    edWidth = udWidth->findChild<QLineEdit*>();
+    udHeight = makeSpinner(client, "udHeight", {687, 103, 45, 21});
+    edHeight = udHeight->findChild<QLineEdit*>();
+    udHeight->setEnabled(false);
+
+    ColorBox1 = new QComboBox(client);
+    ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
+    ColorBox1->setGeometry(660, 456, 145, 22);
+    ColorBox1->setItemDelegate(new TColourItemDelegate(ColorBox1));
+    ColorBox1->setIconSize(QSize(12, 12));
+
+    Button2 = new QPushButton(QStringLiteral("Wider/Tighter"), client);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(738, 66, 79, 55);
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+    Edit3 = new QLineEdit(client);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setGeometry(799, 193, 28, 21);
+    Edit3->setMaxLength(3);
+
+    Button3 = new QPushButton(QStringLiteral("Copy current char in position: "), client);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setGeometry(647, 182, 146, 43);
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+
+    ValueListEditor1 = new TValueListEditor(client);
+    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
+    ValueListEditor1->setGeometry(834, 8, 135, 561);
+    connect(ValueListEditor1, &TValueListEditor::edited, this, [this] { setModified(true); });
+
+    setTabOrder(Edit1, udWidth);
+    setTabOrder(udWidth, udHeight);
+    setTabOrder(udHeight, ColorBox1);
+    setTabOrder(ColorBox1, Button2);
+    setTabOrder(Button2, Edit3);
+    setTabOrder(Edit3, Button3);
+    setTabOrder(Button3, ValueListEditor1);
+}
+
+template <typename Command>
+void TForm1::runCommand(Command&& command)
+{
+    try {
+        std::forward<Command>(command)();
+    } catch (const quillfax::NotMadspackError& error) {
+        // Not a font file: a notice, and the editor goes on as it was.
+        dialogs_.showMessage(this, QString::fromStdString(error.what()));
+    } catch (const quillfax::UserError& error) {
+        dialogs_.showError(this, QString::fromStdString(error.what()));
+    }
+}
+
+// --- Start-up.
+
+void TForm1::FormCreate()
+{
+    font_.glyphCount = 0;
+    selected_ = -1;
+    PaintBox->repaintNow();
+    PaintBox_editchar->repaintNow();
+    FillColorBox();
+}
+
+void TForm1::FillColorBox()
+{
+    if (ColorBox1->count() > 0)
+        return;
+    for (int value = 0; value < quillfax::kPaletteSize; ++value) {
+        const auto slot = static_cast<std::size_t>(value);
+        const std::uint32_t colourValue = quillfax::kPaletteColourValues[slot];
+        ColorBox1->addItem(swatch(rgbOfColourValue(colourValue)),
+                           QString::fromLatin1(quillfax::kPaletteColourNames[slot]),
+                           QVariant::fromValue(colourValue));
+    }
+    // No item carries the box's preset colour, so nothing is chosen.
+    ColorBox1->setCurrentIndex(-1);
+}
+
+// --- Menu commands.
+
+void TForm1::OpenFF1Click()
+{
+    runCommand([this] {
+        OpenDialog.Filter = QStringLiteral("Font files (*.ff)|*.FF");
+        OpenDialog.DefaultExt = QStringLiteral("FF");
+        if (!dialogs_.executeOpen(this, OpenDialog))
+            return;
+        if (!saveChangesFirst(QStringLiteral("opening another font")))
+            return;
+
+        // Nothing of the window's state changes until the whole file has
+        // decoded, so a failed Open leaves the open font as it was.
+        const std::string fileName = QFile::encodeName(OpenDialog.FileName).toStdString();
+        quillfax::LoadedFont loaded = quillfax::openFontFile(fileName, fs_);
+        font_ = std::move(loaded.font);
+        unpacked_ = std::move(loaded.unpacked);
+        currentFileName_ = fileName;
+        workingDirectory_ =
+            QFile::encodeName(QFileInfo(OpenDialog.FileName).absolutePath()).toStdString();
+        modified_ = false;
+
+        // LoadKeyMap goes here: the key map of workingDirectory_ joins the
+        // list editor once the font has decoded.
+
+        PaintBox->repaintNow();
+    });
+}
+
+void TForm1::SaveAndCompress1Click()
+{
+    saveFont();
+}
+
+bool TForm1::saveFont()
+{
+    if (!fontOpen()) {
+        dialogs_.showMessage(this, QStringLiteral("No font is open. Open a font file first."));
+        return false;
+    }
+    bool saved = false;
+    runCommand([this, &saved] {
+        quillfax::saveFontFile(currentFileName_, font_, *unpacked_, fs_,
+                               [this](const std::string& notice) {
+                                   dialogs_.showMessage(this, QString::fromStdString(notice));
+                               });
+
+        // SaveKeyMap goes here: the key map is written once the font file is.
+
+        modified_ = false;
+        saved = true;
+    });
+    return saved;
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::About1Click()
+{
+    dialogs_.showMessage(this, QString::fromLatin1(kApplicationTitle));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (saveChangesFirst(QStringLiteral("closing")))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm1::saveChangesFirst(const QString& before)
+{
+    // Without an open font there is nothing that a save could keep.
+    if (!modified_ || !fontOpen())
+        return true;
+    const QString name = QFileInfo(QFile::decodeName(currentFileName_.c_str())).fileName();
+    const QString question =
+        QStringLiteral("Save changes to \"%1\" before %2?").arg(name, before);
+    switch (dialogs_.askSaveChanges(this, question)) {
+    case TDialogs::SaveAnswer::Yes:
+        return saveFont();
+    case TDialogs::SaveAnswer::No:
+        return true;
+    case TDialogs::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+// --- Charset box.
+
+void TForm1::PaintBoxPaint(TCanvas& canvas)
+{
+    canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack);
+    if (font_.glyphCount == 0)
+        return;
+
+    const auto colours = paletteRgb();
+    const int boxWidth = PaintBox->width();
+    const int glyphs = std::min<int>(font_.glyphCount, quillfax::kGlyphSlots);
+    for (int i = 0; i < glyphs; ++i) {
+        const TLetter& letter = font_.letters[static_cast<std::size_t>(i)];
+        if (letter.present == 0)
+            continue;
+        const quillfax::Point origin =
+            quillfax::charsetCellOrigin(i, boxWidth, font_.maxWidth, font_.height);
+        // Only the part that lies in the box is drawn.
+        const int rows = std::min<int>(letter.height, canvas.height() - origin.y);
+        const int columns = std::min<int>(letter.width, canvas.width() - origin.x);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const std::uint8_t v = letter.pixels[quillfax::pixelIndex(letter.width, c, r)];
+                if (v != 0)
+                    canvas.setPixel(origin.x + c, origin.y + r, colours[v]);
+            }
+    }
+}
+
+void TForm1::PaintBoxMouseDown(int x, int y)
+{
+    runCommand([this, x, y] {
+        if (font_.glyphCount == 0)
+            return;
+        const int index =
+            quillfax::charsetPick(x, y, PaintBox->width(), font_.maxWidth, font_.height);
+        if (index < 0 || index >= font_.glyphCount)
+            return;
+        const TLetter& letter = font_.letters[static_cast<std::size_t>(index)];
+        udWidth->setValue(letter.width);
+        udHeight->setValue(letter.height);
+        selected_ = index;
+        PaintBox_editchar->repaintNow();
+        PaintBox->repaintNow();
+    });
+}
+
+// --- EditChar box.
+
+TLetter* TForm1::editableGlyph()
+{
+    if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots)
+        return nullptr;
+    TLetter& letter = font_.letters[static_cast<std::size_t>(selected_)];
+    if (letter.present == 0 || letter.width == 0 || letter.height == 0)
+        return nullptr;
+    return &letter;
+}
+
+void TForm1::showCodeLabels(const quillfax::CodeLabels& labels)
+{
+    setLabelText(Label6, QString::fromStdString(labels.wincode));
+    setLabelText(Label8, oemCharacterText(labels.oemByte));
+    setLabelText(Label3, QString::fromStdString(labels.oemCode));
+}
+
+void TForm1::PaintBox_editcharPaint(TCanvas& canvas)
+{
+    canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack);
+    setLabelText(Label1, QString::number(selected_));
+    const TLetter* letter = editableGlyph();
+    if (letter == nullptr)
+        return;
+
+    const int boxWidth = PaintBox_editchar->width();
+    const int boxHeight = PaintBox_editchar->height();
+    cell_ = quillfax::editCellSize(boxWidth, boxHeight, letter->width, letter->height);
+
+    const QRgb silver = rgbOfColourValue(quillfax::kGridColourValue);
+    for (int k = 0; k < quillfax::gridLineCount(boxWidth, cell_.width); ++k)
+        canvas.line(k * cell_.width, 0, k * cell_.width, boxHeight, silver);
+    for (int k = 0; k < quillfax::gridLineCount(boxHeight, cell_.height); ++k)
+        canvas.line(0, k * cell_.height, boxWidth, k * cell_.height, silver);
+
+    showCodeLabels(quillfax::codeLabelsForGlyph(selected_));
+
+    const auto colours = paletteRgb();
+    for (int r = 0; r < letter->height; ++r)
+        for (int c = 0; c < letter->width; ++c) {
+            const std::uint8_t v = letter->pixels[quillfax::pixelIndex(letter->width, c, r)];
+            if (v == 0)
+                continue;
+            const quillfax::CellRect inside = quillfax::editCellInterior(c, r, cell_);
+            canvas.fillRect(inside.left, inside.top, inside.right, inside.bottom, colours[v]);
+        }
+}
+
+void TForm1::PaintBox_editcharMouseDown(int x, int y)
+{
+    runCommand([this, x, y] {
+        TLetter* letter = editableGlyph();
+        if (letter == nullptr || cell_.width <= 0 || cell_.height <= 0)
+            return;
+        const quillfax::Point at = quillfax::editCellAt(x, y, cell_);
+        if (at.x < 0 || at.y < 0 || at.x >= letter->width || at.y >= letter->height)
+            return;
+        // Until a colour is chosen there is no pixel value to paint with.
+        const int value = ColorBox1->currentIndex();
+        if (value < 0 || value >= quillfax::kPaletteSize)
+            return;
+        std::uint8_t& pixel = letter->pixels[quillfax::pixelIndex(letter->width, at.x, at.y)];
+        if (pixel != value) {
+            pixel = static_cast<std::uint8_t>(value);
+            modified_ = true;
+        }
+        PaintBox_editchar->repaintNow();
+        PaintBox->repaintNow();
+    });
+}
+
+void TForm1::PaintBox_editcharMouseMove(int x, int y)
+{
+    runCommand([this, x, y] {
+        if (editableGlyph() == nullptr || cell_.width <= 0 || cell_.height <= 0)
+            return;
+        const quillfax::Point at = quillfax::editCellAt(x, y, cell_);
+        setLabelText(Label2, QStringLiteral("%1,%2").arg(at.x).arg(at.y));
+    });
+}
+
+// --- Glyph width and copy.
+
+void TForm1::Button2Click()
+{
+    runCommand([this] {
+        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots)
+            return;
+        const TLetter& letter = font_.letters[static_cast<std::size_t>(selected_)];
+        const TLetter before = letter;
+        if (!quillfax::setGlyphWidth(font_, selected_, udWidth->value()))
+            return;
+        if (letter != before)
+            modified_ = true;
+        PaintBox_editchar->repaintNow();
+        PaintBox->repaintNow();
+    });
+}
+
+void TForm1::Button3Click()
+{
+    runCommand([this] {
+        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots)
+            return;
+        const QString text = Edit3->text();
+        if (text.isEmpty())
+            return;
+        const int target = quillfax::glyphOfCharacter(firstAnsiCode(text), font_.glyphCount);
+        if (target < 0)
+            return;
+
+        const auto symbolOf = [](int glyph) {
+            return oemCharacterText(quillfax::OemCode(static_cast<std::uint8_t>(quillfax::glyphCode(glyph))));
+        };
+        const QString question = QStringLiteral("Replace ") + symbolOf(target) +
+                                 QStringLiteral(" char with ") + symbolOf(selected_) +
+                                 QStringLiteral(" char?");
+        if (!dialogs_.confirm(this, question))
+            return;
+
+        const TLetter before = font_.letters[static_cast<std::size_t>(target)];
+        quillfax::copyGlyph(font_, selected_, target);
+        if (font_.letters[static_cast<std::size_t>(target)] != before)
+            modified_ = true;
+        // A font too large to encode keeps the copy in the model; the error
+        // is reported and the unpacked data stays as it was.
+        if (unpacked_)
+            *unpacked_ = quillfax::encodeFf(font_);
+    });
+}
+
+// --- Character codes.
+
+void TForm1::Edit1Change()
+{
+    runCommand([this] {
+        const QString text = Edit1->text();
+        if (text.isEmpty())
+            return;
+        const std::uint8_t code = firstAnsiCode(text);
+        showCodeLabels(quillfax::codeLabelsForCode(code));
+        const int glyph = quillfax::glyphOfCharacter(code, font_.glyphCount);
+        if (glyph < 0)
+            return;
+        selected_ = glyph;
+        PaintBox_editchar->repaintNow();
+    });
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The main window: the editor's whole state for the run, its controls and the
+// event handlers that chain the core's operations.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "charcodes/CodeDisplay.h"
+#include "font/CellGeometry.h"
+#include "font/Ttipofont1.h"
+#include "pack/FileSystem.h"
+#include "ui/Dialogs.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSpinBox;
+class TCanvas;
+class TPaintBox;
+class TValueListEditor;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // `fs` is the file system every file goes through; none means this machine's.
+    explicit TForm1(TDialogs& dialogs, quillfax::FileSystem* fs = nullptr,
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Controls.
+    TPaintBox* PaintBox = nullptr;           // the charset box
+    TPaintBox* PaintBox_editchar = nullptr;  // the EditChar box
+    QLabel* Label1 = nullptr;                // selected glyph index
+    QLabel* Label2 = nullptr;                // X,Y readout
+    QLabel* Label3 = nullptr;                // OEM code
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;  // ANSI code
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;  // OEM character
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLineEdit* Edit1 = nullptr;  // select a glyph by typed character
+    // Each spin box stands for an edit with its attached up-down.
+    QSpinBox* udWidth = nullptr;
+    QLineEdit* edWidth = nullptr;
+    QSpinBox* udHeight = nullptr;
+    QLineEdit* edHeight = nullptr;
+    QComboBox* ColorBox1 = nullptr;  // the colour select box
+    QPushButton* Button2 = nullptr;  // Wider/Tighter
+    QLineEdit* Edit3 = nullptr;      // target of a copy
+    QPushButton* Button3 = nullptr;  // Copy
+    TValueListEditor* ValueListEditor1 = nullptr;
+
+    // --- Menu.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* OpenFF1 = nullptr;
+    QAction* SaveAndCompress1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+
+    TOpenDialog OpenDialog;
+
+    // --- Event handlers.
+    void FormCreate();
+    void FillColorBox();
+    void OpenFF1Click();
+    void SaveAndCompress1Click();
+    void Exit1Click();
+    void About1Click();
+    void PaintBoxPaint(TCanvas& canvas);
+    void PaintBoxMouseDown(int x, int y);
+    void PaintBox_editcharPaint(TCanvas& canvas);
+    void PaintBox_editcharMouseDown(int x, int y);
+    void PaintBox_editcharMouseMove(int x, int y);
+    void Button2Click();
+    void Button3Click();
+    void Edit1Change();
+
+    // --- State, for reading.
+    const quillfax::Ttipofont1& font() const { return font_; }
+    int selectedGlyph() const { return selected_; }
+    // The FF bytes of the open font; none before the first successful Open.
+    const std::optional<std::vector<std::uint8_t>>& unpackedData() const { return unpacked_; }
+    // Empty until the first successful Open.
+    const std::string& currentFileName() const { return currentFileName_; }
+    // The folder of the open font, where the key map is looked up.
+    const std::string& workingDirectory() const { return workingDirectory_; }
+    quillfax::CellSize cellSize() const { return cell_; }
+    bool fontOpen() const { return unpacked_.has_value(); }
+
+    // Whether the font or the key map changed since the last Open or save.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    // Runs a command and reports the errors that end it.
+    template <typename Command>
+    void runCommand(Command&& command);
+    // Saves the font as Save And Compress does; false when nothing was saved.
+    bool saveFont();
+    // Before unsaved changes would be lost: true to go on, false to stay.
+    bool saveChangesFirst(const QString& before);
+    // The glyph the EditChar box can draw and edit, or none.
+    quillfax::TLetter* editableGlyph();
+    void showCodeLabels(const quillfax::CodeLabels& labels);
+
+    TDialogs& dialogs_;
+    std::unique_ptr<quillfax::FileSystem> ownFileSystem_;
+    quillfax::FileSystem& fs_;
+
+    quillfax::Ttipofont1 font_;
+    int selected_ = -1;
+    std::optional<std::vector<std::uint8_t>> unpacked_;
+    std::string currentFileName_;
+    std::string workingDirectory_;
+    quillfax::CellSize cell_;
+    bool modified_ = false;
+};
