@@ -1,12 +1,15 @@
 // Speed of the font-file codecs on a container of about 100 KB, made here
-// from our own bytes: unpacking (container check and FAB decoding), FAB
-// decoding alone of a stream full of copies, and packing.
+// from our own bytes: unpacking (container check and FAB decoding), the same
+// with the file read first, FAB decoding alone of a stream full of copies,
+// and packing.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pack/Fab.h"
@@ -94,6 +97,22 @@ void BM_UnpackContainer100K(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kUnpackedSize));
 }
 BENCHMARK(BM_UnpackContainer100K);
+
+// Opening as the editor does: reading the file through the file layer, then unpacking.
+void BM_ReadContainer100K(benchmark::State& state)
+{
+    quillfax::PosixFileSystem fs;
+    std::string path;
+    auto file = fs.createTemporary(std::filesystem::temp_directory_path() / "quillfax-bench.FF", path);
+    file->write(quillfax::buildContainer(fontLikeBytes()));
+    file->commit();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quillfax::readContainer(path, fs));
+    }
+    fs.remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kUnpackedSize));
+}
+BENCHMARK(BM_ReadContainer100K);
 
 void BM_FabDecodeCopies100K(benchmark::State& state)
 {

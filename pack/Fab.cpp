@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::array<std::uint8_t, kFabHeadSize> kFabHead = {'F', 'A', 'B', 0x0C};
 
+// Room for the largest font: its last glyph begins by offset 65,535 and
+// takes at most 16 KB.
+constexpr std::size_t kReserveForAnyFont = 128 * 1024;
+
 // The body as the decoder consumes it: flag bits and data bytes from one
 // forward-only source. The next flag word is fetched the moment the 16th bit
 // of the current one is taken, so every caller sees the stream order right.
@@ -43,21 +47,38 @@ public:
         return value;
     }
 
-    // A fresh 0xFFFF word whose 16 literals and following flag word are all there.
-    bool literalWordAhead() const
+    // Takes, in one go, the run of fresh 0xFFFF words that starts here, as far
+    // as their 16 literals and the flag word after each are all there and fit
+    // within `room` output bytes. In stream order each word is followed by the
+    // bytes of its bits 0..14, the next flag word (fetched when bit 15 is taken)
+    // and then the byte of its bit 15. Returns false when not at such a word.
+    bool takeLiteralWords(std::vector<std::uint8_t>& out, std::size_t room)
     {
-        return bitsLeft_ == 16 && word_ == 0xFFFF && body_.size() - pos_ >= 18;
-    }
-
-    // The 16 literals of such a word in one go: the bytes of bits 0..14, then
-    // the next flag word (fetched when bit 15 is taken), then the byte of bit 15.
-    void takeLiteralWord(std::vector<std::uint8_t>& out)
-    {
-        const std::uint8_t* p = body_.data() + pos_;
-        out.insert(out.end(), p, p + 15);
-        word_ = static_cast<std::uint16_t>(p[15] | (p[16] << 8));
-        out.push_back(p[17]);
-        pos_ += 18;
+        if (bitsLeft_ != 16) {
+            return false;
+        }
+        std::size_t words = 0;
+        std::size_t at = pos_;
+        std::uint16_t word = word_;
+        while (word == 0xFFFF && body_.size() - at >= 18 && room - 16 * words >= 16) {
+            word = static_cast<std::uint16_t>(body_[at + 15] | (body_[at + 16] << 8));
+            at += 18;
+            ++words;
+        }
+        if (words == 0) {
+            return false;
+        }
+        const std::size_t start = out.size();
+        out.resize(start + 16 * words);
+        std::uint8_t* dst = out.data() + start;
+        const std::uint8_t* src = body_.data() + pos_;
+        for (std::size_t i = 0; i < words; ++i, dst += 16, src += 18) {
+            std::memcpy(dst, src, 15);
+            dst[15] = src[17];
+        }
+        pos_ = at;
+        word_ = word;
+        return true;
     }
 
 private:
@@ -182,12 +203,12 @@ Layout layoutFor(std::size_t n)
 std::vector<std::uint8_t> fabDecode(std::span<const std::uint8_t> body, std::size_t outputCap)
 {
     std::vector<std::uint8_t> out;
-    // Literal streams unpack to about their own size; others grow geometrically.
-    out.reserve(std::min(outputCap, body.size() + body.size() / 8 + 64));
+    // Room for any font at once (regrowing costs more than the decoding), and
+    // for a literal stream of any size, which unpacks to about its own size.
+    out.reserve(std::min(outputCap, std::max(kReserveForAnyFont, body.size() + body.size() / 8)));
     BodyReader in(body);
     for (;;) {
-        if (in.literalWordAhead() && outputCap - out.size() >= 16) {
-            in.takeLiteralWord(out);
+        if (in.takeLiteralWords(out, outputCap - out.size())) {
             continue;
         }
         if (in.bit() == 1) {
@@ -236,21 +257,26 @@ std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input)
 
     std::vector<std::uint8_t> out;
     out.reserve(fabLiteralPackedSize(input.size()));
-    out.insert(out.end(), kFabHead.begin(), kFabHead.end());
+    out.assign(kFabHead.begin(), kFabHead.end());
+    // The blocks: FF FF and 15 bytes, then FF FF and 16 bytes each.
+    out.resize(kFabHeadSize + 18 * layout.blocks - 1);
 
     // A literal whose flag is bit 15 stands after the next flag word, which is
     // why the first block carries 15 bytes and every later one 16.
-    std::size_t pos = 0;
+    std::uint8_t* dst = out.data() + kFabHeadSize;
+    const std::uint8_t* src = input.data();
     for (std::size_t block = 0; block < layout.blocks; ++block) {
         const std::size_t count = block == 0 ? 15 : 16;
-        appendU16LE(out, 0xFFFF);
-        out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(pos),
-                   input.begin() + static_cast<std::ptrdiff_t>(pos + count));
-        pos += count;
+        dst[0] = 0xFF;
+        dst[1] = 0xFF;
+        std::memcpy(dst + 2, src, count);
+        dst += 2 + count;
+        src += count;
     }
+    const auto pos = static_cast<std::ptrdiff_t>(src - input.data());
 
     appendU16LE(out, row.flagWord);
-    out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(pos), input.end());
+    out.insert(out.end(), input.begin() + pos, input.end());
     if (row.extraWord) {
         appendU16LE(out, row.extraWordValue);
     }

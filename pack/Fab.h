@@ -12,8 +12,10 @@
 //   Returns every byte decoded up to the end marker; bytes after it are never read.
 //   Malformed input never reads out of bounds and never overruns memory:
 //   - the body runs out before the end marker: UserError("Stream read error");
-//   - a copy would take a byte before the first output byte: FabDamagedError;
-//   - the output would grow past `outputCap` bytes: FabDamagedError.
+//   - a copy would take a byte before the first output byte: FabDamagedError
+//     ("a copy at unpacked byte P reaches back D bytes, before the first byte");
+//   - the output would grow past `outputCap` bytes: FabDamagedError
+//     ("it unpacks to more than CAP bytes").
 //   Only bytes actually copied are checked: the distance field of the end
 //   marker and of the no-op token (L = 1) is never looked at.
 //
@@ -48,7 +50,8 @@ std::vector<std::uint8_t> fabDecode(std::span<const std::uint8_t> body,
 
 std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input);
 
-// The packed size fabEncodeLiteral gives for `n` input bytes (n >= 17).
+// The packed size fabEncodeLiteral gives for `n` input bytes (n >= 17, else
+// std::invalid_argument).
 std::size_t fabLiteralPackedSize(std::size_t n);
 
 }  // namespace quillfax

@@ -95,7 +95,9 @@ bool makeBackup(const std::string& fileName, FileSystem& fs,
     if (fs.renameNoReplace(fileName, backup)) {
         return true;
     }
-    notice(backupRenameMessage(fileName));
+    if (notice) {
+        notice(backupRenameMessage(fileName));
+    }
     return false;
 }
 
