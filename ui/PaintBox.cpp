@@ -27,7 +27,24 @@ void TCanvas::fillRect(int left, int top, int right, int bottom, QRgb colour)
 
 void TCanvas::line(int x0, int y0, int x1, int y1, QRgb colour)
 {
-    // Bresenham; the grid only needs straight lines, which it draws exactly.
+    if (x0 == x1 && y0 == y1)
+        return;
+    // The grid is all horizontal and vertical lines: those are filled directly.
+    if (y0 == y1) {
+        fillRect(std::min(x0, x1 + 1), y0, std::max(x0 + 1, x1), y0 + 1, colour);
+        return;
+    }
+    if (x0 == x1) {
+        if (x0 < 0 || x0 >= width_)
+            return;
+        const int top = std::max(std::min(y0, y1 + 1), 0);
+        const int bottom = std::min(std::max(y0 + 1, y1), height_);
+        QRgb* pixel = pixels_ + static_cast<qsizetype>(top) * stride_ + x0;
+        for (int y = top; y < bottom; ++y, pixel += stride_)
+            *pixel = colour;
+        return;
+    }
+    // Any other direction: Bresenham.
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int stepX = x0 < x1 ? 1 : -1;

@@ -30,6 +30,7 @@
 #include "ui/PaintBox.h"
 #include "ui/PaletteColours.h"
 #include "ui/ValueListEditor.h"
+#include "ui/WrapButton.h"
 
 using quillfax::TLetter;
 
@@ -62,6 +63,16 @@ QFont oemFont(int pixels)
     return pixelFont(QStringLiteral("DejaVu Sans Mono"), pixels, false);
 }
 
+// A label keeps its place and grows to show its whole text: the substitute
+// fonts are wider than the ones the sizes were made for.
+void fitLabel(QLabel* label)
+{
+    const QSize needed = label->sizeHint();
+    if (needed.width() > label->width() || needed.height() > label->height())
+        label->resize(std::max(needed.width(), label->width()),
+                      std::max(needed.height(), label->height()));
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
                   const QFont& font)
 {
@@ -69,6 +80,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRe
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(geometry);
     label->setFont(font);
+    fitLabel(label);
     return label;
 }
 
@@ -81,13 +93,10 @@ QLabel* makeBoxCaption(QWidget* parent, const char* name, const char* text, cons
     return label;
 }
 
-// A value label keeps its place and grows to show a longer text in full.
 void setLabelText(QLabel* label, const QString& text)
 {
     label->setText(text);
-    const int needed = label->sizeHint().width();
-    if (needed > label->width())
-        label->resize(needed, label->height());
+    fitLabel(label);
 }
 
 QString characterText(char32_t c)
@@ -245,7 +254,7 @@ void TForm1::createControls()
     ColorBox1->setItemDelegate(new TColourItemDelegate(ColorBox1));
     ColorBox1->setIconSize(QSize(12, 12));
 
-    Button2 = new QPushButton(QStringLiteral("Wider/Tighter"), client);
+    Button2 = new TWrapButton(QStringLiteral("Wider/Tighter"), client);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(738, 66, 79, 55);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -255,7 +264,7 @@ void TForm1::createControls()
     Edit3->setGeometry(799, 193, 28, 21);
     Edit3->setMaxLength(3);
 
-    Button3 = new QPushButton(QStringLiteral("Copy current char in position: "), client);
+    Button3 = new TWrapButton(QStringLiteral("Copy current char in position: "), client);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(647, 182, 146, 43);
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -492,6 +501,9 @@ void TForm1::PaintBox_editcharPaint(TCanvas& canvas)
 
     showCodeLabels(quillfax::codeLabelsForGlyph(selected_));
 
+    // Cells one pixel wide or high are all grid line: nothing inside to fill.
+    if (cell_.width < 2 || cell_.height < 2)
+        return;
     const auto colours = paletteRgb();
     for (int r = 0; r < letter->height; ++r)
         for (int c = 0; c < letter->width; ++c) {

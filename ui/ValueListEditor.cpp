@@ -238,12 +238,6 @@ public:
         painter->fillRect(QRect(cell.left(), cell.bottom() - w + 1, cell.width(), w), grid);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const int w = TValueListEditor::kGridLineWidth;
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(w, w);
-    }
-
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QPoint>
 #include <QTest>
 
@@ -94,6 +97,17 @@ struct EditorHarness {
         return form.font().letters[static_cast<std::size_t>(index)];
     }
 };
+
+// Types `text` into `widget` one character at a time, as key presses that
+// carry the character (QTest::keyClicks takes Latin-1 only).
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const uint c : text.toUcs4()) {
+        const auto character = static_cast<char32_t>(c);
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&character, 1),
+                            Qt::NoModifier);
+    }
+}
 
 inline QRgb paletteColour(int pixelValue)
 {

@@ -97,6 +97,8 @@ void StartupTest::controls_data()
     row("Label8", {757, 416, 10, 18}, "x", 19, false);
     row("Label9", {647, 70, 34, 16}, "Width", 13, false);
     row("Label10", {647, 105, 37, 16}, "Height", 13, false);
+    // The first paint of the EditChar box wrote the selection, -1, into Label1.
+    row("Label1", {223, 127, 18, 19}, "-1", 16, true);
     row("Label11", {24, 487, 66, 16}, "CharSet Box", 11, true);
     row("Label12", {320, 488, 69, 16}, "EditChar Box", 11, true);
     row("Label13", {660, 480, 97, 16}, "Colour Select Box", 11, true);
@@ -123,7 +125,15 @@ void StartupTest::controls()
     auto* control = e.form.findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget(), e.form.centralWidget());
-    QCOMPARE(control->geometry(), geometry);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        // A label keeps its place, and grows where its text needs more room.
+        QCOMPARE(label->pos(), geometry.topLeft());
+        QVERIFY(label->width() >= geometry.width() && label->height() >= geometry.height());
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(label->height() >= label->sizeHint().height());
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     QCOMPARE(control->font().pixelSize(), pixelSize);
     QCOMPARE(control->font().bold(), bold);
 

@@ -1,0 +1,486 @@
+// Open and Save And Compress through answered dialogs on real files, and the
+// faults they mend: a file that is no container, a failed Open, unsaved
+// changes, and a save with no font open.
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "font/Ff.h"
+#include "pack/Madspack.h"
+#include "tests/ui/EditorHarness.h"
+#include "ui/ValueListEditor.h"
+
+using quillfax::Ttipofont1;
+using quillfax::test::FsStep;
+using quillfax::testfonts::makeFont;
+using Kind = TScriptedDialogs::Kind;
+using Answer = TDialogs::SaveAnswer;
+
+Q_DECLARE_METATYPE(FsStep)
+
+namespace {
+
+Ttipofont1 firstFont() { return makeFont(6, {4, 5, 0, 3, 6}); }
+Ttipofont1 secondFont() { return makeFont(9, {0, 7, 7, 2}); }
+
+std::vector<std::uint8_t> containerOf(const Ttipofont1& font)
+{
+    return quillfax::buildContainer(quillfax::encodeFf(font));
+}
+
+std::string makeFolder(const EditorHarness& e, const std::string& name)
+{
+    const std::string path = e.dir.file(name);
+    QDir().mkpath(QString::fromStdString(path));
+    return path;
+}
+
+// The state a failed command must leave exactly as it was.
+struct Snapshot {
+    Ttipofont1 font;
+    std::optional<std::vector<std::uint8_t>> unpacked;
+    std::string fileName;
+    std::string folder;
+    int selected;
+    bool modified;
+    QImage charset;
+    QImage editChar;
+
+    explicit Snapshot(const TForm1& f)
+        : font(f.font()),
+          unpacked(f.unpackedData()),
+          fileName(f.currentFileName()),
+          folder(f.workingDirectory()),
+          selected(f.selectedGlyph()),
+          modified(f.isModified()),
+          charset(f.PaintBox->image()),
+          editChar(f.PaintBox_editchar->image())
+    {
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+// Opens the first font, picks glyph 1 and paints its top-left pixel with colour 3.
+std::string openAndPaint(EditorHarness& e)
+{
+    const std::string path = e.open(firstFont());
+    e.pick(1);
+    e.chooseColour(3);
+    e.clickEditChar(1, 1);
+    return path;
+}
+
+Ttipofont1 firstFontPainted()
+{
+    Ttipofont1 font = firstFont();
+    font.letters[1].pixels[0] = 3;
+    return font;
+}
+
+}  // namespace
+
+class OpenSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openReadsTheFontAndRepaintsOnlyTheCharsetBox();
+    void openOffersTheLastNameAndSetsTheFilter();
+    void cancelledOpenChangesNothing();
+    void saveWritesTheModelWithABackup();
+    void failedBackupRenameIsANoticeAndTheSaveGoesOn();
+    void failedSaveKeepsTheFontFile_data();
+    void failedSaveKeepsTheFontFile();
+    void notAContainerIsANoticeAndTheEditorGoesOn();
+    void failedOpenChangesNothing_data();
+    void failedOpenChangesNothing();
+    void unsavedChanges_data();
+    void unsavedChanges();
+    void whatCountsAsAChange_data();
+    void whatCountsAsAChange();
+    void saveWithNoFontOpen();
+};
+
+void OpenSaveTest::openReadsTheFontAndRepaintsOnlyTheCharsetBox()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    e.open(firstFont());
+    e.pick(1);
+    const Snapshot before(e.form);
+    const QString readout = e.form.Label2->text();
+    const QString labels = e.form.Label1->text() + e.form.Label6->text() + e.form.Label3->text();
+
+    // A folder with a blank and a non-ASCII letter in its name.
+    const std::string folder = makeFolder(e, "zweite Schrift ü");
+    const std::string path = folder + "/b.FF";
+    quillfax::testfonts::writeFontFile(path, secondFont());
+    e.openPath(path);
+
+    QCOMPARE(e.dialogs.transcript(), QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF"))});
+    QVERIFY(e.form.font() == secondFont());
+    QCOMPARE(*e.form.unpackedData(), quillfax::encodeFf(secondFont()));
+    QCOMPARE(e.form.currentFileName(), path);
+    QCOMPARE(e.form.workingDirectory(), folder);
+    QVERIFY(!e.form.isModified());
+    // The same glyph index stays selected; only the charset box is drawn anew.
+    QCOMPARE(e.form.selectedGlyph(), 1);
+    EditorHarness expected;
+    expected.open(secondFont());
+    QCOMPARE(e.form.PaintBox->image(), expected.form.PaintBox->image());
+    QCOMPARE(e.form.PaintBox_editchar->image(), before.editChar);
+    QCOMPARE(e.form.udWidth->value(), 5);
+    QCOMPARE(e.form.udHeight->value(), 6);
+    QCOMPARE(e.form.Label2->text(), readout);
+    QCOMPARE(e.form.Label1->text() + e.form.Label6->text() + e.form.Label3->text(), labels);
+}
+
+void OpenSaveTest::openOffersTheLastNameAndSetsTheFilter()
+{
+    EditorHarness e;
+    const std::string path = e.open(firstFont());
+    e.dialogs.cancelOpen();
+    e.form.OpenFF1->trigger();
+    QCOMPARE(e.dialogs.lastOpenSettings.Filter, QStringLiteral("Font files (*.ff)|*.FF"));
+    QCOMPARE(e.dialogs.lastOpenSettings.DefaultExt, QStringLiteral("FF"));
+    QCOMPARE(e.dialogs.transcript(), QStringList{"Open: " + QString::fromStdString(path)});
+
+    // A name that failed to open is offered again too, to be corrected.
+    e.dialogs.clear();
+    e.openPath(e.dir.file("missing.FF"));
+    e.dialogs.cancelOpen();
+    e.form.OpenFF1Click();
+    QCOMPARE(e.dialogs.shownOf(Kind::Open).back().text, QString::fromStdString(e.dir.file("missing.FF")));
+}
+
+void OpenSaveTest::cancelledOpenChangesNothing()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    openAndPaint(e);
+    const Snapshot before(e.form);
+    e.dialogs.cancelOpen();
+    e.form.OpenFF1Click();
+    QCOMPARE(e.dialogs.transcript(), QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF"))});
+    QVERIFY(Snapshot(e.form) == before);
+}
+
+void OpenSaveTest::saveWritesTheModelWithABackup()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    openAndPaint(e);
+    const std::vector<std::uint8_t> original = e.dir.read("font.FF");
+    e.form.SaveAndCompress1->trigger();
+
+    QVERIFY(e.dialogs.shown.empty());
+    const std::vector<std::uint8_t> firstSave = containerOf(firstFontPainted());
+    QCOMPARE(e.dir.read("font.FF"), firstSave);
+    QCOMPARE(e.dir.read("font.FF.bak"), original);
+    QCOMPARE(*e.form.unpackedData(), quillfax::encodeFf(firstFontPainted()));
+    QVERIFY(e.form.font() == firstFontPainted());
+    QVERIFY(!e.form.isModified());
+
+    // The second save backs up what the first one wrote.
+    e.clickEditChar(100, 100);
+    e.form.SaveAndCompress1Click();
+    QCOMPARE(e.dir.read("font.FF.bak"), firstSave);
+    QCOMPARE(e.dir.read("font.FF"), containerOf(e.form.font()));
+    QCOMPARE(e.dir.entries(), (std::vector<std::string>{"font.FF", "font.FF.bak"}));
+    QVERIFY(e.dialogs.shown.empty());
+}
+
+void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
+{
+    EditorHarness e;
+    openAndPaint(e);
+    e.fs.failAt(FsStep::RenameNoReplace, 1);
+    e.fs.failAt(FsStep::RenameNoReplace, 2);
+    e.form.SaveAndCompress1Click();
+    const QString name = QString::fromStdString(e.dir.file("font.FF"));
+    QCOMPARE(e.dialogs.transcript(), QStringList{"Message: Error renaming " + name + " in " + name + ".bak"});
+    QCOMPARE(e.dir.read("font.FF"), containerOf(firstFontPainted()));
+    QVERIFY(!e.form.isModified());
+}
+
+void OpenSaveTest::failedSaveKeepsTheFontFile_data()
+{
+    QTest::addColumn<FsStep>("step");
+    QTest::newRow("temporary file cannot be created") << FsStep::CreateTemporary;
+    QTest::newRow("disk full while writing") << FsStep::Write;
+    QTest::newRow("sync fails") << FsStep::Commit;
+    QTest::newRow("final rename fails") << FsStep::Replace;
+}
+
+void OpenSaveTest::failedSaveKeepsTheFontFile()
+{
+    QFETCH(FsStep, step);
+    EditorHarness e;
+    openAndPaint(e);
+    const std::vector<std::uint8_t> original = e.dir.read("font.FF");
+    e.fs.failAt(step);
+    e.form.SaveAndCompress1Click();
+
+    const auto errors = e.dialogs.shownOf(Kind::Error);
+    QCOMPARE(e.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(errors.size(), std::size_t{1});
+    QVERIFY(errors[0].text.endsWith(QLatin1Char('.')));
+    QCOMPARE(e.dir.read("font.FF"), original);
+    QCOMPARE(e.dir.entries(), std::vector<std::string>{"font.FF"});
+    QVERIFY(e.form.isModified());
+    QVERIFY(e.form.font() == firstFontPainted());
+}
+
+void OpenSaveTest::notAContainerIsANoticeAndTheEditorGoesOn()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    e.open(firstFont());
+    e.pick(3);
+    const Snapshot before(e.form);
+
+    const std::string folder = makeFolder(e, "elsewhere");
+    const std::string plain = folder + "/plain.FF";
+    std::vector<std::uint8_t> bytes = containerOf(secondFont());
+    bytes[13] = 0x01;  // the last byte of the signature
+    quillfax::testfonts::writeFileBytes(plain, bytes);
+    e.openPath(plain);
+
+    QCOMPARE(e.dialogs.transcript(),
+             (QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF")),
+                          "Message: " + QString::fromStdString(plain) + "is NOT a MADSPACK 2.0 file."}));
+    QVERIFY(Snapshot(e.form) == before);
+    QVERIFY(e.form.isVisible());
+
+    // The editor goes on: the next Open works.
+    e.dialogs.clear();
+    const std::string good = folder + "/good.FF";
+    quillfax::testfonts::writeFontFile(good, secondFont());
+    e.openPath(good);
+    QCOMPARE(e.dialogs.shownOf(Kind::Open).size(), e.dialogs.shown.size());
+    QVERIFY(e.form.font() == secondFont());
+    QCOMPARE(e.form.workingDirectory(), folder);
+}
+
+void OpenSaveTest::failedOpenChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");  // empty: no such file
+    QTest::addColumn<QString>("message");     // a part of the message
+
+    const std::vector<std::uint8_t> good = containerOf(secondFont());
+    const auto bytes = [](const std::vector<std::uint8_t>& v, std::size_t n) {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(std::min(n, v.size())));
+    };
+    std::vector<std::uint8_t> shortFf = quillfax::buildContainer(std::vector<std::uint8_t>(100, 0x01));
+    std::vector<std::uint8_t> bigDeclared = good;
+    bigDeclared[21] = 0x01;  // declared unpacked size 16 MiB more than there is
+
+    QTest::newRow("no such file") << "missing.FF" << QByteArray() << "missing.FF";
+    QTest::newRow("shorter than the header") << "short.FF" << bytes(good, 100) << "Stream read error";
+    QTest::newRow("compressed stream cut short") << "cut.FF" << bytes(good, good.size() - 20) << "";
+    QTest::newRow("FF data shorter than its header") << "tiny.FF" << bytes(shortFf, shortFf.size()) << "tiny.FF";
+    QTest::newRow("declares more than it holds") << "big.FF" << bytes(bigDeclared, bigDeclared.size()) << "big.FF";
+}
+
+void OpenSaveTest::failedOpenChangesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    openAndPaint(e);
+    const Snapshot before(e.form);
+    const std::string folder = makeFolder(e, "elsewhere");
+    const std::string path = folder + "/" + name.toStdString();
+    if (!content.isEmpty())
+        quillfax::testfonts::writeFileBytes(
+            path, std::span(reinterpret_cast<const std::uint8_t*>(content.constData()),
+                            static_cast<std::size_t>(content.size())));
+    e.dialogs.saveAnswers.push_back(Answer::No);
+    e.openPath(path);
+
+    const auto errors = e.dialogs.shownOf(Kind::Error);
+    QCOMPARE(errors.size(), std::size_t{1});
+    QVERIFY2(errors[0].text.contains(message), qPrintable(errors[0].text));
+    QVERIFY(Snapshot(e.form) == before);
+
+    // A save still goes to the font that is open, and nothing is written to the failed name.
+    e.dialogs.clear();
+    e.form.SaveAndCompress1Click();
+    QVERIFY(e.dialogs.shown.empty());
+    QCOMPARE(e.dir.read("font.FF"), containerOf(firstFontPainted()));
+    const QStringList left = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+    QCOMPARE(left, content.isEmpty() ? QStringList() : QStringList{name});
+}
+
+void OpenSaveTest::unsavedChanges_data()
+{
+    QTest::addColumn<QString>("trigger");  // "exit", "close button" or "open"
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("answer");   // "yes", "no", "cancel", "yes, save fails"
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("goesOn");
+
+    for (const char* trigger : {"exit", "close button", "open"}) {
+        const auto row = [trigger](const char* name, bool changed, const char* answer, bool asked,
+                                   bool saved, bool goesOn) {
+            QTest::addRow("%s, %s", trigger, name)
+                << QString::fromLatin1(trigger) << changed << QString::fromLatin1(answer) << asked
+                << saved << goesOn;
+        };
+        row("nothing changed", false, "", false, false, true);
+        row("Yes", true, "yes", true, true, true);
+        row("No", true, "no", true, false, true);
+        row("Cancel", true, "cancel", true, false, false);
+        row("Yes but the save fails", true, "yes, save fails", true, false, false);
+    }
+}
+
+void OpenSaveTest::unsavedChanges()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, changed);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, saved);
+    QFETCH(bool, goesOn);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    if (changed)
+        openAndPaint(e);
+    else
+        e.open(firstFont());
+    const std::vector<std::uint8_t> original = e.dir.read("font.FF");
+    const std::string second = e.dir.file("second.FF");
+    quillfax::testfonts::writeFontFile(second, secondFont());
+
+    if (answer == "yes" || answer == "yes, save fails")
+        e.dialogs.saveAnswers.push_back(Answer::Yes);
+    else if (answer == "no")
+        e.dialogs.saveAnswers.push_back(Answer::No);
+    else if (answer == "cancel")
+        e.dialogs.saveAnswers.push_back(Answer::Cancel);
+    if (answer == "yes, save fails")
+        e.fs.failAt(FsStep::CreateTemporary);
+
+    bool wentOn = false;
+    QString before;
+    if (trigger == "exit") {
+        e.form.Exit1->trigger();
+        wentOn = !e.form.isVisible();
+        before = "closing";
+    } else if (trigger == "close button") {
+        QCloseEvent event;
+        QApplication::sendEvent(&e.form, &event);
+        wentOn = event.isAccepted();
+        before = "closing";
+    } else {
+        e.openPath(second);
+        wentOn = e.form.font() == secondFont();
+        before = "opening another font";
+    }
+
+    QCOMPARE(e.dialogs.shownOf(Kind::SaveQuestion).size(), std::size_t{asked ? 1u : 0u});
+    if (asked)
+        QCOMPARE(e.dialogs.shownOf(Kind::SaveQuestion)[0].text,
+                 "Save changes to \"font.FF\" before " + before + "?");
+    QCOMPARE(e.dialogs.shownOf(Kind::Error).size(), std::size_t{answer == "yes, save fails" ? 1u : 0u});
+    QCOMPARE(wentOn, goesOn);
+    QCOMPARE(e.dir.read("font.FF"), saved ? containerOf(firstFontPainted()) : original);
+    if (!goesOn) {
+        QVERIFY(e.form.isModified());
+        QVERIFY(e.form.font() == firstFontPainted());
+        QCOMPARE(e.form.currentFileName(), e.dir.file("font.FF"));
+    }
+    QCOMPARE(e.dialogs.unanswered, 0);
+}
+
+void OpenSaveTest::whatCountsAsAChange_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("painting a pixel") << "paint" << true;
+    QTest::newRow("painting a pixel its own colour") << "paint same" << false;
+    QTest::newRow("picking a glyph") << "pick" << false;
+    QTest::newRow("typing a character") << "type" << false;
+    QTest::newRow("Wider/Tighter") << "width" << true;
+    QTest::newRow("Wider/Tighter at the same width") << "same width" << false;
+    QTest::newRow("copy, Yes") << "copy yes" << true;
+    QTest::newRow("copy, No") << "copy no" << false;
+    QTest::newRow("a key-map edit") << "key map" << true;
+}
+
+void OpenSaveTest::whatCountsAsAChange()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, changes);
+    EditorHarness e;
+    QVERIFY(e.show());
+    e.open(firstFont());
+    e.pick(1);  // 5 wide; its top-left pixel has the value 1
+    QCOMPARE(int(e.glyph(1).pixels[0]), 1);
+
+    if (action == "paint") {
+        e.chooseColour(2);
+        e.clickEditChar(1, 1);
+    } else if (action == "paint same") {
+        e.chooseColour(1);
+        e.clickEditChar(1, 1);
+    } else if (action == "pick") {
+        e.pick(4);
+    } else if (action == "type") {
+        typeText(e.form.Edit1, QStringLiteral("A"));
+    } else if (action == "width" || action == "same width") {
+        e.form.udWidth->setValue(action == "width" ? 2 : 5);
+        e.form.Button2Click();
+    } else if (action.startsWith("copy")) {
+        e.form.Edit3->setText(QStringLiteral("A"));
+        e.dialogs.confirmAnswers.push_back(action == "copy yes");
+        e.form.Button3Click();
+    } else if (action == "key map") {
+        emit e.form.ValueListEditor1->edited();
+    }
+    QCOMPARE(e.form.isModified(), changes);
+
+    // A save, and an Open, start afresh.
+    e.form.SaveAndCompress1Click();
+    QVERIFY(!e.form.isModified());
+    e.form.setModified(true);
+    e.dialogs.saveAnswers.push_back(Answer::No);
+    e.openPath(e.dir.file("font.FF"));
+    QVERIFY(!e.form.isModified());
+}
+
+void OpenSaveTest::saveWithNoFontOpen()
+{
+    EditorHarness e;
+    e.form.SaveAndCompress1Click();
+    QCOMPARE(e.dialogs.transcript(), QStringList{"Message: No font is open. Open a font file first."});
+    QVERIFY(e.fs.calls().empty());
+
+    // Still none after an Open that failed.
+    e.dialogs.clear();
+    e.openPath(e.dir.file("missing.FF"));
+    e.fs.clearCalls();
+    e.form.SaveAndCompress1Click();
+    QCOMPARE(e.dialogs.shown.back().text, QStringLiteral("No font is open. Open a font file first."));
+    QVERIFY(e.fs.calls().empty());
+    QVERIFY(e.dir.entries().empty());
+
+    // Exit asks nothing, as there is nothing a save could keep.
+    e.form.setModified(true);
+    e.dialogs.clear();
+    QVERIFY(e.form.close());
+    QVERIFY(e.dialogs.shown.empty());
+}
+
+QTEST_MAIN(OpenSaveTest)
+#include "opensave_test.moc"
