@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "pack/Fab.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
+
+using test::randomBytes;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -32,16 +35,6 @@ Bytes counting(std::uint8_t first, std::size_t n)
     Bytes out(n);
     for (std::size_t i = 0; i < n; ++i) {
         out[i] = static_cast<std::uint8_t>(first + i);
-    }
-    return out;
-}
-
-Bytes randomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes out(n);
-    for (auto& b : out) {
-        b = static_cast<std::uint8_t>(rng());
     }
     return out;
 }

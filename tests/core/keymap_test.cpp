@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "pack/UserError.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
+
+using test::errorOf;
 
 using Rows = std::vector<KeyMapRow>;
 
@@ -43,18 +46,6 @@ struct CaseName {
         return c.param.name;
     }
 };
-
-// The message of the UserError that `action` throws, or nullopt.
-template <typename Action>
-std::optional<std::string> errorOf(Action&& action)
-{
-    try {
-        action();
-    } catch (const UserError& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
-}
 
 TEST(KeyMapTest, StartsWithOneEmptyCurrentRow)
 {

@@ -13,9 +13,12 @@
 #include "pack/UserError.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
+
+using test::errorOf;
 
 using Bytes = std::vector<std::uint8_t>;
 using Rows = std::vector<KeyMapRow>;
@@ -41,17 +44,6 @@ KeyMap mapOf(const Rows& rows, std::size_t current = 0)
     }
     map.setCurrentRow(current);
     return map;
-}
-
-template <typename Action>
-std::optional<std::string> errorOf(Action&& action)
-{
-    try {
-        action();
-    } catch (const UserError& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
 }
 
 const Rows kStart = {{"", ""}};

@@ -14,24 +14,17 @@
 #include "pack/Madspack.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
+
+using test::randomBytes;
 
 using test::FaultyFileSystem;
 using test::FsStep;
 using test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes out(n);
-    for (auto& b : out) {
-        b = static_cast<std::uint8_t>(rng());
-    }
-    return out;
-}
 
 // A container around a hand-made FAB body, declaring `declared` unpacked bytes.
 Bytes containerWithBody(const Bytes& body, std::uint32_t declared)
