@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "charcodes/CodeDisplay.h"
+#include "charcodes/KeyMapFile.h"
 #include "charcodes/OemCode.h"
 #include "font/Ff.h"
 #include "font/FontFile.h"
@@ -42,9 +44,11 @@ constexpr QPoint kClientOrigin(274, 200);
 constexpr int kColourItemHeight = 16;
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 
-// Fonts are given in pixels. This desktop has none of the original faces, so
-// the sans ones become DejaVu Sans, and the OEM "Terminal" font DejaVu Sans
-// Mono, which draws every character of code page 850.
+// Fonts are given in pixels. This desktop has none of the original faces:
+// Arial, MS Sans Serif, Trebuchet MS and Verdana become Liberation Sans, whose
+// widths are Arial's, so the captions fit the sizes they were made for; the
+// OEM "Terminal" font becomes DejaVu Sans Mono, which draws every character
+// of code page 850.
 QFont pixelFont(const QString& family, int pixels, bool bold)
 {
     QFont font(family);
@@ -53,9 +57,16 @@ QFont pixelFont(const QString& family, int pixels, bool bold)
     return font;
 }
 
+QString sansFamily()
+{
+    const QString metricCompatible = QStringLiteral("Liberation Sans");
+    return QFontDatabase::families().contains(metricCompatible) ? metricCompatible
+                                                                 : QStringLiteral("DejaVu Sans");
+}
+
 QFont sansFont(int pixels, bool bold = false)
 {
-    return pixelFont(QStringLiteral("DejaVu Sans"), pixels, bold);
+    return pixelFont(sansFamily(), pixels, bold);
 }
 
 QFont oemFont(int pixels)
@@ -273,6 +284,8 @@ void TForm1::createControls()
     ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
     ValueListEditor1->setGeometry(834, 8, 135, 561);
     connect(ValueListEditor1, &TValueListEditor::edited, this, [this] { setModified(true); });
+    connect(ValueListEditor1, &TValueListEditor::errorRaised, this,
+            [this](const QString& message) { dialogs_.showError(this, message); });
 
     setTabOrder(Edit1, udWidth);
     setTabOrder(udWidth, udHeight);
@@ -327,6 +340,9 @@ void TForm1::FillColorBox()
 void TForm1::OpenFF1Click()
 {
     runCommand([this] {
+        // A cell still being typed in is part of what the save question is about.
+        if (!ValueListEditor1->commitEdit())
+            return;
         OpenDialog.Filter = QStringLiteral("Font files (*.ff)|*.FF");
         OpenDialog.DefaultExt = QStringLiteral("FF");
         if (!dialogs_.executeOpen(this, OpenDialog))
@@ -345,10 +361,9 @@ void TForm1::OpenFF1Click()
             QFile::encodeName(QFileInfo(OpenDialog.FileName).absolutePath()).toStdString();
         modified_ = false;
 
-        // LoadKeyMap goes here: the key map of workingDirectory_ joins the
-        // list editor once the font has decoded.
-
+        // The box shows the new font even when its key map then fails to load.
         PaintBox->repaintNow();
+        loadKeyMap();
     });
 }
 
@@ -363,6 +378,8 @@ bool TForm1::saveFont()
         dialogs_.showMessage(this, QStringLiteral("No font is open. Open a font file first."));
         return false;
     }
+    if (!ValueListEditor1->commitEdit())
+        return false;
     bool saved = false;
     runCommand([this, &saved] {
         quillfax::saveFontFile(currentFileName_, font_, *unpacked_, fs_,
@@ -370,12 +387,24 @@ bool TForm1::saveFont()
                                    dialogs_.showMessage(this, QString::fromStdString(notice));
                                });
 
-        // SaveKeyMap goes here: the key map is written once the font file is.
-
+        quillfax::SaveKeyMap(workingDirectory_, ValueListEditor1->keyMap(), fs_);
         modified_ = false;
         saved = true;
     });
     return saved;
+}
+
+void TForm1::loadKeyMap()
+{
+    // Rows added before an error stay in the key map, so they are shown
+    // whether or not the load gets to the end. Loaded rows are no edit.
+    try {
+        quillfax::LoadKeyMap(workingDirectory_, ValueListEditor1->keyMap(), fs_);
+    } catch (...) {
+        ValueListEditor1->refresh();
+        throw;
+    }
+    ValueListEditor1->refresh();
 }
 
 void TForm1::Exit1Click()
@@ -399,7 +428,12 @@ void TForm1::closeEvent(QCloseEvent* event)
 bool TForm1::saveChangesFirst(const QString& before)
 {
     // Without an open font there is nothing that a save could keep.
-    if (!modified_ || !fontOpen())
+    if (!fontOpen())
+        return true;
+    // A refused cell edit is reported, and the window stays as it is.
+    if (!ValueListEditor1->commitEdit())
+        return false;
+    if (!modified_)
         return true;
     const QString name = QFileInfo(QFile::decodeName(currentFileName_.c_str())).fileName();
     const QString question =

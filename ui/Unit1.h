@@ -118,8 +118,11 @@ private:
     // Runs a command and reports the errors that end it.
     template <typename Command>
     void runCommand(Command&& command);
-    // Saves the font as Save And Compress does; false when nothing was saved.
+    // Saves the font and then the key map as Save And Compress does; false
+    // when either was not saved.
     bool saveFont();
+    // Adds the entries of the working directory's key-map file to the list editor.
+    void loadKeyMap();
     // Before unsaved changes would be lost: true to go on, false to stay.
     bool saveChangesFirst(const QString& before);
     // The glyph the EditChar box can draw and edit, or none.

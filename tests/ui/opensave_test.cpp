@@ -189,7 +189,8 @@ void OpenSaveTest::saveWritesTheModelWithABackup()
     e.form.SaveAndCompress1Click();
     QCOMPARE(e.dir.read("font.FF.bak"), firstSave);
     QCOMPARE(e.dir.read("font.FF"), containerOf(e.form.font()));
-    QCOMPARE(e.dir.entries(), (std::vector<std::string>{"font.FF", "font.FF.bak"}));
+    // Beside them the key map, which every save writes.
+    QCOMPARE(e.dir.entries(), (std::vector<std::string>{"font.FF", "font.FF.bak", "movrel.txt"}));
     QVERIFY(e.dialogs.shown.empty());
 }
 

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,8 @@ private slots:
     void controls_data();
     void controls();
     void controlSettings();
+    void substituteFonts();
+    void captionsDoNotRunIntoOtherControls();
     void clientAreaSizeAndPlace();
     void resizingKeepsControlsInPlace();
     void menu_data();
@@ -176,6 +180,49 @@ void StartupTest::controlSettings()
     }
     // The OEM symbol label needs a font that draws all of code page 850.
     QCOMPARE(QFontInfo(f.Label8->font()).family(), QStringLiteral("DejaVu Sans Mono"));
+}
+
+namespace {
+
+const QString kMetricCompatibleSans = QStringLiteral("Liberation Sans");
+
+bool hasMetricCompatibleSans()
+{
+    return QFontDatabase::families().contains(kMetricCompatibleSans);
+}
+
+}  // namespace
+
+void StartupTest::substituteFonts()
+{
+    EditorHarness e;
+    TForm1& f = e.form;
+    const QString sans = hasMetricCompatibleSans() ? kMetricCompatibleSans : QStringLiteral("DejaVu Sans");
+    // For Arial, Trebuchet MS, Verdana and the window's MS Sans Serif, as drawn.
+    for (QWidget* control : std::initializer_list<QWidget*>{f.Label4, f.Label11, f.Edit1, f.Button2})
+        QCOMPARE(QFontInfo(control->font()).family(), sans);
+}
+
+// The sizes of the control table were made for Arial: with a font of its
+// widths every caption is whole and clear of its neighbours.
+void StartupTest::captionsDoNotRunIntoOtherControls()
+{
+    if (!hasMetricCompatibleSans())
+        QSKIP("Liberation Sans is not installed; the fallback font is wider than Arial");
+    EditorHarness e;
+    QVERIFY(e.show());
+    const QList<QWidget*> controls =
+        e.form.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* label : e.form.centralWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect text(label->pos(), label->sizeHint());
+        QVERIFY2(label->geometry().contains(text), qPrintable(label->objectName()));
+        for (QWidget* other : controls) {
+            if (other == label)
+                continue;
+            QVERIFY2(!text.intersects(other->geometry()),
+                     qPrintable(label->objectName() + " runs into " + other->objectName()));
+        }
+    }
 }
 
 void StartupTest::clientAreaSizeAndPlace()

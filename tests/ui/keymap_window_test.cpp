@@ -1,0 +1,548 @@
+// The key map in the window: loaded into the list editor at every Open from
+// the font's folder or its parent, written back last at every save, and its
+// edits counted as unsaved changes.
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "charcodes/KeyMap.h"
+#include "font/Ff.h"
+#include "pack/Madspack.h"
+#include "tests/ui/EditorHarness.h"
+#include "ui/ValueListEditor.h"
+
+using quillfax::KeyMapRow;
+using quillfax::Ttipofont1;
+using quillfax::test::FsStep;
+using quillfax::testfonts::makeFont;
+using Kind = TScriptedDialogs::Kind;
+using Answer = TDialogs::SaveAnswer;
+using Bytes = std::vector<std::uint8_t>;
+using Rows = std::vector<KeyMapRow>;
+
+Q_DECLARE_METATYPE(Bytes)
+Q_DECLARE_METATYPE(Rows)
+Q_DECLARE_METATYPE(FsStep)
+
+namespace quillfax {
+
+// Found by QCOMPARE through the row type's namespace: failures list the rows.
+char* toString(const std::vector<KeyMapRow>& rows)
+{
+    QStringList cells;
+    for (const KeyMapRow& row : rows)
+        cells << QString::fromStdString(row.key + "->" + row.value);
+    return qstrdup(("[" + cells.join(QStringLiteral(", ")) + "]").toUtf8().constData());
+}
+
+}  // namespace quillfax
+
+namespace {
+
+const Rows kStart = {{"", ""}};
+const Bytes kTwoEntries = {0x02, 'a', 'b', 'c', 'd'};
+
+Ttipofont1 firstFont() { return makeFont(6, {4, 5, 0, 3, 6}); }
+Ttipofont1 secondFont() { return makeFont(9, {0, 7, 7, 2}); }
+
+// The fonts live in "fonts"; its parent is the harness's folder.
+const std::string kFonts = "fonts";
+
+std::string fontPath(const EditorHarness& e, const std::string& name = "a.FF")
+{
+    QDir().mkpath(QString::fromStdString(e.dir.file(kFonts)));
+    return e.dir.file(kFonts + "/" + name);
+}
+
+// Writes `font` into the fonts folder and opens it through the dialog.
+std::string openFont(EditorHarness& e, const Ttipofont1& font, const std::string& name = "a.FF")
+{
+    const std::string path = fontPath(e, name);
+    quillfax::testfonts::writeFontFile(path, font);
+    e.openPath(path);
+    return path;
+}
+
+// What the list editor shows, row by row: as many rows as the view knows of,
+// which the key map can outgrow when it is changed without a refresh.
+Rows shownRows(const TValueListEditor& view)
+{
+    Rows rows;
+    const QAbstractItemModel& model = *view.model();
+    for (int r = 0; r < view.verticalHeader()->count(); ++r) {
+        const auto cell = [&](int column) {
+            return model.data(model.index(r, column)).toString().toStdString();
+        };
+        rows.push_back({cell(TValueListEditor::kKeyColumn), cell(TValueListEditor::kValueColumn)});
+    }
+    return rows;
+}
+
+// The map and the screen agree, and hold `expected`.
+void checkRows(const TForm1& form, const Rows& expected)
+{
+    QCOMPARE(form.ValueListEditor1->keyMap().rows(), expected);
+    QCOMPARE(shownRows(*form.ValueListEditor1), expected);
+}
+
+// Keys go where the desktop would send them: the open cell editor, else the view.
+QWidget* keyTarget(TValueListEditor* view)
+{
+    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
+        if (edit->isVisible())
+            return edit;
+    return view;
+}
+
+// Types `text` into a cell of the list editor; Return stores it unless the
+// cell is to stay open.
+void typeInCell(TValueListEditor* view, int row, int column, const QString& text,
+                bool store = true)
+{
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, column));
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, keyTarget(view), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    if (store) {
+        QTest::keyClick(keyTarget(view), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Types the rows in as a user does, adding each row below the last with Down.
+void typeRows(TValueListEditor* view, const Rows& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        if (i > 0) {
+            view->setCurrentIndex(view->model()->index(row - 1, 0));
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+        if (!rows[i].key.empty())
+            typeInCell(view, row, TValueListEditor::kKeyColumn, QString::fromStdString(rows[i].key));
+        if (!rows[i].value.empty())
+            typeInCell(view, row, TValueListEditor::kValueColumn, QString::fromStdString(rows[i].value));
+    }
+}
+
+bool touchesKeyMap(const quillfax::test::FsCall& call)
+{
+    return QString::fromStdString(call.path).endsWith(QLatin1String("movrel.txt"));
+}
+
+std::vector<std::string> entriesOf(const EditorHarness& e, const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(QString::fromStdString(e.dir.file(folder))).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+// Sets the process's current directory for one test and puts it back after.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::string& path) : before_(QDir::currentPath())
+    {
+        QDir::setCurrent(QString::fromStdString(path));
+    }
+    ~CurrentDirectory() { QDir::setCurrent(before_); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    QString before_;
+};
+
+}  // namespace
+
+class KeyMapWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openLoadsTheKeyMapOfTheFontsFolder_data();
+    void openLoadsTheKeyMapOfTheFontsFolder();
+    void secondOpenOfTheSameFolderAddsNothing();
+    void failedLoadStillShowsTheNewFontAndTheRowsBefore_data();
+    void failedLoadStillShowsTheNewFontAndTheRowsBefore();
+    void saveWritesTheKeyMapLast_data();
+    void saveWritesTheKeyMapLast();
+    void refusedKeyMapIsReportedAfterTheFontIsWritten_data();
+    void refusedKeyMapIsReportedAfterTheFontIsWritten();
+    void failingSaves_data();
+    void failingSaves();
+    void keyMapEditsAndTheSaveQuestion_data();
+    void keyMapEditsAndTheSaveQuestion();
+    void refusedCellEditStopsTheCommand_data();
+    void refusedCellEditStopsTheCommand();
+};
+
+void KeyMapWindowTest::openLoadsTheKeyMapOfTheFontsFolder_data()
+{
+    QTest::addColumn<Bytes>("inFontsFolder");  // empty: no file there
+    QTest::addColumn<Bytes>("inParent");
+    QTest::addColumn<Rows>("expected");
+
+    QTest::newRow("in the font's folder") << kTwoEntries << Bytes{} << Rows{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("in its parent folder") << Bytes{} << kTwoEntries << Rows{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("in both: the font's folder wins")
+        << Bytes{0x01, 'x', 'y'} << kTwoEntries << Rows{{"x", "y"}};
+    QTest::newRow("nowhere") << Bytes{} << Bytes{} << kStart;
+}
+
+void KeyMapWindowTest::openLoadsTheKeyMapOfTheFontsFolder()
+{
+    QFETCH(Bytes, inFontsFolder);
+    QFETCH(Bytes, inParent);
+    QFETCH(Rows, expected);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string path = fontPath(e);
+    if (!inFontsFolder.empty())
+        e.dir.write(kFonts + "/movrel.txt", inFontsFolder);
+    if (!inParent.empty())
+        e.dir.write("movrel.txt", inParent);
+
+    // A key map in the process's current directory is no business of the font's.
+    quillfax::test::TempDir elsewhere;
+    elsewhere.write("movrel.txt", Bytes{0x01, 'z', 'z'});
+    const CurrentDirectory cwd(elsewhere.path());
+    quillfax::testfonts::writeFontFile(path, firstFont());
+    e.openPath(path);
+
+    QCOMPARE(e.dialogs.shownOf(Kind::Open).size(), e.dialogs.shown.size());
+    QVERIFY(e.form.font() == firstFont());
+    QCOMPARE(e.form.workingDirectory(), e.dir.file(kFonts));
+    QCOMPARE(QDir::currentPath(), QString::fromStdString(elsewhere.path()));
+    checkRows(e.form, expected);
+    QVERIFY(!e.form.isModified());
+}
+
+// Every Open appends the file again: entries already in the list are skipped,
+// so a second font of the same folder opens without an error.
+void KeyMapWindowTest::secondOpenOfTheSameFolderAddsNothing()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    fontPath(e);
+    e.dir.write(kFonts + "/movrel.txt", kTwoEntries);
+    openFont(e, firstFont());
+    openFont(e, secondFont(), "b.FF");
+
+    QCOMPARE(e.dialogs.shownOf(Kind::Open).size(), e.dialogs.shown.size());
+    QVERIFY(e.form.font() == secondFont());
+    checkRows(e.form, (Rows{{"a", "b"}, {"c", "d"}}));
+    QVERIFY(!e.form.isModified());
+}
+
+void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore_data()
+{
+    QTest::addColumn<Bytes>("file");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("error");  // "%1": the second folder's key-map file
+    QTest::addColumn<Rows>("expected");
+
+    // The list already holds a -> b from the first font's folder.
+    QTest::newRow("a key held with another value")
+        << Bytes{0x02, 'c', 'd', 'a', 'x'} << false
+        << "A key with the name of \"a\" already exists." << Rows{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("a count above its entries")
+        << Bytes{0x03, 'c', 'd', 'e', 'f'} << false << "Stream read error."
+        << Rows{{"a", "b"}, {"c", "d"}, {"e", "f"}};
+    QTest::newRow("an empty file") << Bytes{} << false << "Stream read error." << Rows{{"a", "b"}};
+    QTest::newRow("an equals sign as key")
+        << Bytes{0x02, 'c', 'd', '=', 'x'} << false << "Key may not contain equals sign (\"=\")"
+        << Rows{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("a file that cannot be read")
+        << kTwoEntries << true
+        << "Cannot open file \"%1\". " + QString::fromLatin1(quillfax::test::kInjectedReason) + "."
+        << Rows{{"a", "b"}};
+}
+
+// The charset box shows the font now in the model even when the key
+// map fails after it, and the rows added before the error show too.
+void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore()
+{
+    QFETCH(Bytes, file);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, error);
+    QFETCH(Rows, expected);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    e.dir.write("movrel.txt", Bytes{0x01, 'a', 'b'});  // the parent of both folders
+    openFont(e, firstFont());
+    checkRows(e.form, (Rows{{"a", "b"}}));
+    const QImage firstCharset = e.form.PaintBox->image();
+
+    QDir().mkpath(QString::fromStdString(e.dir.file("second")));
+    e.dir.write("second/movrel.txt", file);
+    const std::string path = e.dir.file("second/b.FF");
+    quillfax::testfonts::writeFontFile(path, secondFont());
+    if (unreadable)
+        e.fs.failAt(FsStep::Read, 4);  // font, key map, font, key map
+    e.dialogs.clear();
+    e.openPath(path);
+
+    const QString keyMapFile = QString::fromStdString(
+        (std::filesystem::path(e.dir.file("second")) / "movrel.txt").string());
+    QCOMPARE(e.dialogs.transcript(),
+             (QStringList{"Open: " + QString::fromStdString(fontPath(e)),
+                          "Error: " + (error.contains("%1") ? error.arg(keyMapFile) : error)}));
+    QVERIFY(e.form.font() == secondFont());
+    QCOMPARE(e.form.currentFileName(), path);
+    QCOMPARE(e.form.workingDirectory(), e.dir.file("second"));
+    checkRows(e.form, expected);
+
+    EditorHarness expectedWindow;
+    expectedWindow.open(secondFont());
+    const QImage wanted = expectedWindow.form.PaintBox->image();
+    QCOMPARE(e.form.PaintBox->image(), wanted);
+    // And on screen: a pixel where the two fonts differ.
+    QPoint differs(-1, -1);
+    for (int y = 0; y < wanted.height() && differs.x() < 0; ++y)
+        for (int x = 0; x < wanted.width() && differs.x() < 0; ++x)
+            if (wanted.pixel(x, y) != firstCharset.pixel(x, y))
+                differs = QPoint(x, y);
+    QVERIFY(differs.x() >= 0);
+    QCOMPARE(e.form.PaintBox->grab().toImage().pixel(differs), wanted.pixel(differs));
+}
+
+void KeyMapWindowTest::saveWritesTheKeyMapLast_data()
+{
+    QTest::addColumn<QString>("existing");  // "" (none), "fonts" or "parent"
+    QTest::addColumn<Bytes>("before");      // its content, written after the Open
+    QTest::addColumn<Bytes>("after");
+
+    const Bytes eleven = {0x05, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
+    QTest::newRow("no key-map file: created in the font's folder") << "" << Bytes{} << kTwoEntries;
+    QTest::newRow("in the font's folder") << "fonts" << Bytes{0x01, 'x', 'y'} << kTwoEntries;
+    QTest::newRow("only in the parent folder: written back there")
+        << "parent" << Bytes{0x01, 'x', 'y'} << kTwoEntries;
+    QTest::newRow("a longer file keeps its length and tail")
+        << "fonts" << eleven << Bytes{0x02, 'a', 'b', 'c', 'd', '5', '6', '7', '8', '9', '0'};
+}
+
+void KeyMapWindowTest::saveWritesTheKeyMapLast()
+{
+    QFETCH(QString, existing);
+    QFETCH(Bytes, before);
+    QFETCH(Bytes, after);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string font = openFont(e, firstFont());
+    const std::string keyMapName = existing == "parent" ? "movrel.txt" : kFonts + "/movrel.txt";
+    if (!existing.isEmpty())
+        e.dir.write(keyMapName, before);
+    typeRows(e.form.ValueListEditor1, {{"a", "b"}, {"c", "d"}, {"", ""}});
+    checkRows(e.form, (Rows{{"a", "b"}, {"c", "d"}, {"", ""}}));
+    QVERIFY(e.form.isModified());
+
+    e.dialogs.clear();
+    e.fs.clearCalls();
+    e.form.SaveAndCompress1->trigger();
+
+    QVERIFY(e.dialogs.shown.empty());
+    QVERIFY(!e.form.isModified());
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), quillfax::buildContainer(quillfax::encodeFf(firstFont())));
+    QCOMPARE(e.dir.read(keyMapName), after);
+    const std::vector<std::string> fontsFolder =
+        existing == "parent" ? std::vector<std::string>{"a.FF", "a.FF.bak"}
+                             : std::vector<std::string>{"a.FF", "a.FF.bak", "movrel.txt"};
+    QCOMPARE(entriesOf(e, kFonts), fontsFolder);
+
+    // The key map comes after the font file is in place, and is the last thing written.
+    const auto& calls = e.fs.calls();
+    const auto fontInPlace = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
+        return call.step == FsStep::Replace && call.target == font;
+    });
+    QVERIFY(fontInPlace != calls.end());
+    QVERIFY(std::none_of(calls.begin(), fontInPlace, touchesKeyMap));
+    QVERIFY(touchesKeyMap(calls.back()));
+    QCOMPARE(calls.back().step, FsStep::Commit);
+}
+
+void KeyMapWindowTest::refusedKeyMapIsReportedAfterTheFontIsWritten_data()
+{
+    QTest::addColumn<Bytes>("existing");  // empty: no key-map file
+    QTest::newRow("no key-map file") << Bytes{};
+    QTest::newRow("a key-map file") << kTwoEntries;
+}
+
+// A row with a key and no value cannot be written so that it reads
+// back; the save says so once the font file is written and leaves the key map
+// file as it was.
+void KeyMapWindowTest::refusedKeyMapIsReportedAfterTheFontIsWritten()
+{
+    QFETCH(Bytes, existing);
+    EditorHarness e;
+    QVERIFY(e.show());
+    openFont(e, firstFont());
+    if (!existing.empty())
+        e.dir.write(kFonts + "/movrel.txt", existing);
+    typeRows(e.form.ValueListEditor1, {{"a", ""}});
+
+    e.dialogs.clear();
+    e.form.SaveAndCompress1Click();
+
+    QCOMPARE(e.dialogs.transcript(),
+             QStringList{"Error: The key map was not saved: the key \"a\" has no key to display."});
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), quillfax::buildContainer(quillfax::encodeFf(firstFont())));
+    if (existing.empty())
+        QVERIFY(!e.dir.exists(kFonts + "/movrel.txt"));
+    else
+        QCOMPARE(e.dir.read(kFonts + "/movrel.txt"), existing);
+    QVERIFY(!e.dir.exists("movrel.txt"));
+    QVERIFY(e.form.isModified());
+}
+
+void KeyMapWindowTest::failingSaves_data()
+{
+    QTest::addColumn<FsStep>("step");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<bool>("fontWritten");
+    QTest::addColumn<QString>("error");  // the start of the message
+
+    // One write and one commit for the font file, then the same for the key map.
+    QTest::newRow("font: temporary file cannot be created") << FsStep::CreateTemporary << 1 << false << "Cannot create file";
+    QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
+    QTest::newRow("font: cannot be put in place") << FsStep::Replace << 1 << false << "Cannot create file";
+    QTest::newRow("key map: cannot be created") << FsStep::Create << 1 << true << "Cannot create file";
+    QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";
+}
+
+void KeyMapWindowTest::failingSaves()
+{
+    QFETCH(FsStep, step);
+    QFETCH(int, nth);
+    QFETCH(bool, fontWritten);
+    QFETCH(QString, error);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    openFont(e, firstFont());
+    e.pick(1);
+    e.chooseColour(3);
+    e.clickEditChar(1, 1);
+    typeRows(e.form.ValueListEditor1, {{"a", "b"}});
+    const Bytes original = e.dir.read(kFonts + "/a.FF");
+
+    e.dialogs.clear();
+    e.fs.clearCalls();
+    e.fs.failAt(step, nth);
+    e.form.SaveAndCompress1Click();
+
+    const auto shown = e.dialogs.shown;
+    QCOMPARE(shown.size(), std::size_t{1});
+    QCOMPARE(shown[0].kind, Kind::Error);
+    QVERIFY2(shown[0].text.startsWith(error), qPrintable(shown[0].text));
+    QCOMPARE(e.dir.read(kFonts + "/a.FF") == original, !fontWritten);
+    if (!fontWritten) {
+        const auto& calls = e.fs.calls();
+        QVERIFY(std::none_of(calls.begin(), calls.end(), touchesKeyMap));
+        QVERIFY(!e.dir.exists(kFonts + "/movrel.txt"));
+    }
+    // Either way something is not on disk yet.
+    QVERIFY(e.form.isModified());
+}
+
+void KeyMapWindowTest::keyMapEditsAndTheSaveQuestion_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("a stored edit") << "stored" << true;
+    QTest::newRow("an edit still open in its cell") << "open cell" << true;
+    QTest::newRow("rows that the Open loaded") << "loaded" << false;
+    QTest::newRow("an edit while no font is open") << "no font" << false;
+}
+
+void KeyMapWindowTest::keyMapEditsAndTheSaveQuestion()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, asked);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    TValueListEditor* view = e.form.ValueListEditor1;
+    if (how == "loaded")
+        e.dir.write("movrel.txt", Bytes{0x01, 'a', 'b'});
+    if (how != "no font")
+        openFont(e, firstFont());
+    if (how == "stored" || how == "no font") {
+        typeRows(view, {{"a", "b"}});
+    } else if (how == "open cell") {
+        typeInCell(view, 0, TValueListEditor::kKeyColumn, QStringLiteral("a"));
+        typeInCell(view, 0, TValueListEditor::kValueColumn, QStringLiteral("b"), false);
+    }
+    e.dialogs.clear();
+    e.dialogs.saveAnswers.push_back(Answer::Yes);
+    e.form.Exit1->trigger();
+
+    QCOMPARE(e.dialogs.shownOf(Kind::SaveQuestion).size(), std::size_t{asked ? 1u : 0u});
+    QVERIFY(!e.form.isVisible());
+    if (asked) {
+        QCOMPARE(e.dialogs.shown.size(), std::size_t{1});
+        QCOMPARE(e.dir.read(kFonts + "/movrel.txt"), (Bytes{0x01, 'a', 'b'}));
+    } else {
+        QVERIFY(e.dialogs.shown.empty());
+        QVERIFY(!e.dir.exists(kFonts + "/movrel.txt"));
+    }
+}
+
+void KeyMapWindowTest::refusedCellEditStopsTheCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Open") << "open";
+    QTest::newRow("Save And Compress") << "save";
+    QTest::newRow("Exit") << "exit";
+}
+
+// A duplicate key typed but not yet stored is refused when the command
+// stores it; the command then does nothing, and the error is reported.
+void KeyMapWindowTest::refusedCellEditStopsTheCommand()
+{
+    QFETCH(QString, command);
+    EditorHarness e;
+    QVERIFY(e.show());
+    openFont(e, firstFont());
+    typeRows(e.form.ValueListEditor1, {{"a", "b"}, {"", ""}});
+    typeInCell(e.form.ValueListEditor1, 1, TValueListEditor::kKeyColumn, QStringLiteral("a"), false);
+    const Bytes original = e.dir.read(kFonts + "/a.FF");
+    e.dialogs.clear();
+    e.dialogs.saveAnswers.push_back(Answer::Yes);
+    e.fs.clearCalls();
+
+    if (command == "open") {
+        e.dialogs.answerOpen(fontPath(e));
+        e.form.OpenFF1->trigger();
+    } else if (command == "save") {
+        e.form.SaveAndCompress1->trigger();
+    } else {
+        e.form.Exit1->trigger();
+    }
+
+    QTRY_COMPARE(e.dialogs.transcript(),
+                 QStringList{"Error: A key with the name of \"a\" already exists."});
+    QVERIFY(e.fs.calls().empty());
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), original);
+    QVERIFY(e.form.isVisible());
+    checkRows(e.form, (Rows{{"a", "b"}, {"", ""}}));
+    QVERIFY(e.form.isModified());
+}
+
+QTEST_MAIN(KeyMapWindowTest)
+#include "keymap_window_test.moc"
