@@ -122,24 +122,12 @@ public:
 
     bool insertRowAboveCurrent()
     {
-        const auto at = keyMap_.rowForInsertAboveCurrent();
-        if (!at)
-            return false;
-        beginInsertRows({}, static_cast<int>(*at), static_cast<int>(*at));
-        keyMap_.insertRowAboveCurrent();
-        endInsertRows();
-        return true;
+        return insertRow(keyMap_.rowForInsertAboveCurrent(), &quillfax::KeyMap::insertRowAboveCurrent);
     }
 
     bool addRowBelowLast()
     {
-        const auto at = keyMap_.rowForAddBelowLast();
-        if (!at)
-            return false;
-        beginInsertRows({}, static_cast<int>(*at), static_cast<int>(*at));
-        keyMap_.addRowBelowLast();
-        endInsertRows();
-        return true;
+        return insertRow(keyMap_.rowForAddBelowLast(), &quillfax::KeyMap::addRowBelowLast);
     }
 
     void deleteCurrentRow()
@@ -178,6 +166,17 @@ public:
     }
 
 private:
+    // Inserts the row that `insert` adds at `at`, telling the view; false when there is none.
+    bool insertRow(std::optional<std::size_t> at, bool (quillfax::KeyMap::*insert)())
+    {
+        if (!at)
+            return false;
+        beginInsertRows({}, static_cast<int>(*at), static_cast<int>(*at));
+        (keyMap_.*insert)();
+        endInsertRows();
+        return true;
+    }
+
     quillfax::KeyMap& keyMap_;
     std::function<void(const QString&)> reportError_;
 };
@@ -374,22 +373,21 @@ bool TValueListEditor::handleRowKey(const QKeyEvent& event)
 
 void TValueListEditor::insertRowAboveCurrent()
 {
-    // The row's key counts as typed once its editor has stored it.
-    commitEdit();
-    const int column = currentIndex().column();
-    movingCursor_ = true;
-    const bool added = model_->insertRowAboveCurrent();
-    movingCursor_ = false;
-    if (added)
-        showCurrentRow(column);
+    addRow(&TKeyMapModel::insertRowAboveCurrent);
 }
 
 void TValueListEditor::addRowBelowLast()
 {
+    addRow(&TKeyMapModel::addRowBelowLast);
+}
+
+void TValueListEditor::addRow(bool (TKeyMapModel::*add)())
+{
+    // The row's key counts as typed once its editor has stored it.
     commitEdit();
     const int column = currentIndex().column();
     movingCursor_ = true;
-    const bool added = model_->addRowBelowLast();
+    const bool added = (model_->*add)();
     movingCursor_ = false;
     if (added)
         showCurrentRow(column);

@@ -64,6 +64,7 @@ private:
     bool handleRowKey(const QKeyEvent& event);
     void insertRowAboveCurrent();
     void addRowBelowLast();
+    void addRow(bool (TKeyMapModel::*add)());
     void deleteCurrentRow();
     void restoreCurrentRow();
     void goToRow(int row);

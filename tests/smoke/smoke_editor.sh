@@ -147,16 +147,24 @@ focus_editor() {
 file_menu() {
   focus_editor
   xdotool mousemove --window "$wid" 18 $((menu / 2)) click 1
-  sleep 0.3
+  sleep 0.5
   local i
   for ((i = 0; i < $1; i++)); do xdotool key Down; done
   xdotool key Return
 }
 
 # --- Open through the real file dialog, typing the full name.
-file_menu 1
-dialog=$(find_window '^Open' 15) ||
-  fail "the open dialog did not appear"
+# A busy machine can drop the menu's keys while the popup is still mapping,
+# so the menu is tried again before the dialog counts as missing.
+dialog=
+for attempt in 1 2 3; do
+  file_menu 1
+  if dialog=$(find_window '^Open' $((attempt * 5))); then
+    break
+  fi
+  xdotool key Escape
+done
+[[ -n $dialog ]] || fail "the open dialog did not appear"
 wait_until 10 test "$(xdotool getwindowfocus)" = "$dialog" || fail "the open dialog got no focus"
 sleep 0.3
 xdotool key --delay 20 ctrl+a

@@ -38,6 +38,17 @@ namespace {
 
 const Rows kStart = {{"", ""}};
 
+// Rows and current row before, the key pressed, rows and current row after.
+void addRowKeyColumns()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<int>("expectedCurrent");
+}
+
 }  // namespace
 
 class TestValueListEditor : public QObject {
@@ -253,12 +264,7 @@ void TestValueListEditor::refusedEdits()
 
 void TestValueListEditor::rowKeys_data()
 {
-    QTest::addColumn<Rows>("rows");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<Qt::Key>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<Rows>("expected");
-    QTest::addColumn<int>("expectedCurrent");
+    addRowKeyColumns();
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
@@ -311,12 +317,7 @@ void TestValueListEditor::rowKeys()
 
 void TestValueListEditor::rowKeysWhileEditing_data()
 {
-    QTest::addColumn<Rows>("rows");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<Qt::Key>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<Rows>("expected");
-    QTest::addColumn<int>("expectedCurrent");
+    addRowKeyColumns();
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
