@@ -14,7 +14,7 @@ LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
     try {
         loaded.font = decodeFf(loaded.unpacked);
     } catch (const FfDamagedError& e) {
-        throw FfDamagedError("The font file \"" + fileName + "\" is damaged: " + e.what());
+        throw FfDamagedError(damagedFontMessage(fileName, e.what()));
     }
     return loaded;
 }

@@ -80,6 +80,16 @@ public:
     void replace(const std::string& from, const std::string& to) override;
 };
 
+// Writes `bytes` to a new temporary file beside `besidePath`, synced, and
+// returns its name; on any failure the temporary file is removed again.
+std::string writeTemporaryBeside(const std::string& besidePath, std::span<const std::uint8_t> bytes,
+                                 FileSystem& fs);
+
+// Replaces `path` with `bytes` through a temporary file, so that the file
+// under that name is only ever a complete one.
+void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                        FileSystem& fs);
+
 // Renames by a hard link under the new name, then removing the old name.
 // Like renameNoReplace it never replaces `to`; false when either step fails
 // (after an unlink failure the new name is removed again).

@@ -10,15 +10,16 @@
 
 namespace quillfax {
 
+std::string damagedFontMessage(const std::string& fileName, const std::string& what)
+{
+    return "The font file \"" + fileName + "\" is damaged: " + what;
+}
+
+
 namespace {
 
 constexpr std::size_t kDeclaredSizeOffset = 18;
 constexpr std::size_t kPackedSizeOffset = 22;
-
-std::string damagedMessage(const std::string& fileName, const std::string& what)
-{
-    return "The font file \"" + fileName + "\" is damaged: " + what;
-}
 
 // `cutShort` says that `file` holds only the first bytes of a longer file, so
 // a stream that runs out is one too long to read rather than one cut off.
@@ -38,10 +39,10 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
     try {
         decoded = fabDecode(body);
     } catch (const FabDamagedError& e) {
-        throw UserError(damagedMessage(fileName, e.what()));
+        throw UserError(damagedFontMessage(fileName, e.what()));
     } catch (const UserError&) {
         if (cutShort) {
-            throw UserError(damagedMessage(
+            throw UserError(damagedFontMessage(
                 fileName, "its packed data goes on past " + std::to_string(file.size()) +
                               " bytes, more than any font needs"));
         }
@@ -52,30 +53,12 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
     }
     const auto wanted = static_cast<std::size_t>(declared);
     if (decoded.size() < wanted) {
-        throw UserError(damagedMessage(fileName, "it declares " + std::to_string(wanted) +
+        throw UserError(damagedFontMessage(fileName, "it declares " + std::to_string(wanted) +
                                                      " unpacked bytes but holds only " +
                                                      std::to_string(decoded.size())));
     }
     decoded.resize(wanted);
     return decoded;
-}
-
-// Writes the whole container to a fresh temporary file beside the font and
-// syncs it; on any failure the temporary file is gone again.
-std::string writeTemporary(const std::string& fileName, std::span<const std::uint8_t> bytes,
-                           FileSystem& fs)
-{
-    std::string tempPath;
-    auto file = fs.createTemporary(fileName, tempPath);
-    try {
-        file->write(bytes);
-        file->commit();
-    } catch (...) {
-        file.reset();
-        fs.remove(tempPath);
-        throw;
-    }
-    return tempPath;
 }
 
 // Moves the current font to its backup name; true when it was moved.
@@ -160,7 +143,7 @@ void writeContainer(const std::string& fileName, std::span<const std::uint8_t> u
         throw std::invalid_argument("writeContainer needs a file name");
     }
     const std::vector<std::uint8_t> bytes = buildContainer(unpacked);
-    const std::string tempPath = writeTemporary(fileName, bytes, fs);
+    const std::string tempPath = writeTemporaryBeside(fileName, bytes, fs);
     bool moved = false;
     try {
         moved = makeBackup(fileName, fs, notice);

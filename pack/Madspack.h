@@ -51,6 +51,9 @@ std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem&
 // literal-only FAB stream. Touches no file.
 std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked);
 
+// `The font file "NAME" is damaged: WHAT`, for every layer of a font file.
+std::string damagedFontMessage(const std::string& fileName, const std::string& what);
+
 // "Error renaming NAME in NAME.bak"
 std::string backupRenameMessage(const std::string& fileName);
 

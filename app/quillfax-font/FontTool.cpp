@@ -97,28 +97,10 @@ void runResave(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
                  [&err](const std::string& message) { printWarning(err, message); });
 }
 
-// Writes `bytes` to `path` through a temporary file beside it, so that an
-// existing file is replaced only by a complete one.
-void writeReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs)
-{
-    std::string tempPath;
-    std::unique_ptr<WritableFile> file = fs.createTemporary(path, tempPath);
-    try {
-        file->write(bytes);
-        file->commit();
-        file.reset();
-        fs.replace(tempPath, path);
-    } catch (...) {
-        file.reset();
-        fs.remove(tempPath);
-        throw;
-    }
-}
-
 void runUnpack(Args args, std::ostream&, std::ostream&, FileSystem& fs)
 {
     const std::vector<std::uint8_t> unpacked = readContainer(args[0], fs);
-    writeReplacing(args[1], unpacked, fs);
+    writeFileReplacing(args[1], unpacked, fs);
 }
 
 void runPack(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
