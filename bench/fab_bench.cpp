@@ -14,6 +14,7 @@
 
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
+#include "tests/support/FabStreamBuilder.h"
 
 namespace {
 
@@ -36,56 +37,23 @@ Bytes fontLikeBytes()
 // between runs of literals: the work a compressed stream gives the decoder.
 Bytes copyHeavyBody()
 {
-    Bytes body;
-    std::size_t wordAt = 0;
-    unsigned bit = 0;
-    const auto startWord = [&] {
-        wordAt = body.size();
-        body.push_back(0);
-        body.push_back(0);
-        bit = 0;
-    };
-    const auto flag = [&](unsigned value) {
-        if (value != 0) {
-            body[wordAt + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-        }
-        if (++bit == 16) {
-            startWord();
-        }
-    };
-    startWord();
+    quillfax::test::FabStreamBuilder b;
     std::mt19937 rng(7);
-    std::size_t produced = 0;
-    while (produced < kUnpackedSize) {
-        if (produced < 4096 || rng() % 4 == 0) {
-            flag(1);
-            body.push_back(static_cast<std::uint8_t>(rng()));
-            ++produced;
+    while (b.expected().size() < kUnpackedSize) {
+        if (b.expected().size() < 4096 || rng() % 4 == 0) {
+            b.literal(static_cast<std::uint8_t>(rng()));
         } else if (rng() % 2 == 0) {
             const auto distance = static_cast<unsigned>(1 + rng() % 4096);
             const auto length = static_cast<unsigned>(3 + rng() % 254);
-            const unsigned field = 4096 - distance;
-            flag(0);
-            flag(1);
-            body.push_back(static_cast<std::uint8_t>(field & 0xFF));
-            body.push_back(static_cast<std::uint8_t>((field >> 8) << 4));
-            body.push_back(static_cast<std::uint8_t>(length - 1));
-            produced += length;
+            b.longCopyExtended(distance, length);
         } else {
             const auto distance = static_cast<unsigned>(1 + rng() % 256);
             const auto length = static_cast<unsigned>(2 + rng() % 4);
-            flag(0);
-            flag(0);
-            flag((length - 2) >> 1);
-            flag((length - 2) & 1);
-            body.push_back(static_cast<std::uint8_t>(256 - distance));
-            produced += length;
+            b.shortCopy(distance, length);
         }
     }
-    flag(0);
-    flag(1);
-    body.insert(body.end(), {0x00, 0xF0, 0x00});
-    return body;
+    b.end();
+    return b.body();
 }
 
 void BM_UnpackContainer100K(benchmark::State& state)

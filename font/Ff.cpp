@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kWidthTable = 2;
 
-std::size_t rowBytes(int width) { return (static_cast<std::size_t>(width) + 3) / 4; }
-
 // The four pixels of every byte value, the first from the top bits.
 constexpr std::array<std::array<std::uint8_t, 4>, 256> kPixelsOfByte = [] {
     std::array<std::array<std::uint8_t, 4>, 256> table{};
@@ -37,7 +35,7 @@ void readHeader(std::span<const std::uint8_t> data, Ttipofont1& font)
 TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, int height,
                     std::size_t offset)
 {
-    const std::size_t stride = rowBytes(width);
+    const std::size_t stride = glyphDataSize(width, 1);
     const std::size_t size = glyphDataSize(width, height);
     if (size > 0 && offset + size > data.size())  // no rows, nothing to reach
         throw FfDamagedError("the rows of glyph " + std::to_string(index) +

@@ -9,16 +9,21 @@ namespace quillfax {
 namespace {
 
 // Written so that a huge offset cannot wrap around and pass the check.
+bool fits(std::size_t size, std::size_t offset, std::size_t count)
+{
+    return offset <= size && size - offset >= count;
+}
+
 void requireBytes(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t count)
 {
-    if (offset > bytes.size() || bytes.size() - offset < count) {
+    if (!fits(bytes.size(), offset, count)) {
         throw UserError(kStreamReadError);
     }
 }
 
 void requireRoom(std::span<std::uint8_t> bytes, std::size_t offset, std::size_t count)
 {
-    if (offset > bytes.size() || bytes.size() - offset < count) {
+    if (!fits(bytes.size(), offset, count)) {
         throw std::out_of_range("store past the end of a byte buffer");
     }
 }

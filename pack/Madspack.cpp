@@ -1,7 +1,6 @@
 #include "pack/Madspack.h"
 
 #include <algorithm>
-#include <climits>
 #include <limits>
 #include <stdexcept>
 
@@ -14,7 +13,6 @@ std::string damagedFontMessage(const std::string& fileName, const std::string& w
 {
     return "The font file \"" + fileName + "\" is damaged: " + what;
 }
-
 
 namespace {
 
@@ -110,7 +108,7 @@ std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem&
 std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
 {
     // The reader takes the declared size as signed; a larger one would read back empty.
-    if (unpacked.size() > static_cast<std::size_t>(INT32_MAX)) {
+    if (unpacked.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw std::invalid_argument("unpacked data too large for a MADSPACK header");
     }
     const std::vector<std::uint8_t> packed = fabEncodeLiteral(unpacked);

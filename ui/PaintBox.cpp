@@ -21,27 +21,21 @@ void TCanvas::fillRect(int left, int top, int right, int bottom, QRgb colour)
     top = std::max(top, 0);
     right = std::min(right, width_);
     bottom = std::min(bottom, height_);
+    if (left >= right || top >= bottom)
+        return;
     for (int y = top; y < bottom; ++y)
-        std::fill(row(y) + left, row(y) + std::max(left, right), colour);
+        std::fill(row(y) + left, row(y) + right, colour);
 }
 
 void TCanvas::line(int x0, int y0, int x1, int y1, QRgb colour)
 {
     if (x0 == x1 && y0 == y1)
         return;
-    // The grid is all horizontal and vertical lines: those are filled directly.
-    if (y0 == y1) {
-        fillRect(std::min(x0, x1 + 1), y0, std::max(x0 + 1, x1), y0 + 1, colour);
-        return;
-    }
-    if (x0 == x1) {
-        if (x0 < 0 || x0 >= width_)
-            return;
-        const int top = std::max(std::min(y0, y1 + 1), 0);
-        const int bottom = std::min(std::max(y0 + 1, y1), height_);
-        QRgb* pixel = pixels_ + static_cast<qsizetype>(top) * stride_ + x0;
-        for (int y = top; y < bottom; ++y, pixel += stride_)
-            *pixel = colour;
+    // The grid is all horizontal and vertical lines: each is a rectangle one
+    // pixel across that holds the start point and stops short of the end point.
+    if (x0 == x1 || y0 == y1) {
+        fillRect(std::min(x0, x1 + 1), std::min(y0, y1 + 1), std::max(x0 + 1, x1),
+                 std::max(y0 + 1, y1), colour);
         return;
     }
     // Any other direction: Bresenham.

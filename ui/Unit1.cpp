@@ -149,6 +149,23 @@ public:
     }
 };
 
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption)
+{
+    QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+// An item of `menu` that runs `handler` when chosen.
+template <typename Handler>
+QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, Handler handler)
+{
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, menu, std::move(handler));
+    return action;
+}
+
 QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* spinner = new QSpinBox(parent);
@@ -189,26 +206,16 @@ void TForm1::createMenu()
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
-    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    OpenFF1 = File1->addAction(QStringLiteral("Open Charset File .FF..."));
-    OpenFF1->setObjectName(QStringLiteral("OpenFF1"));
-    SaveAndCompress1 = File1->addAction(QStringLiteral("Save And Compress"));
-    SaveAndCompress1->setObjectName(QStringLiteral("SaveAndCompress1"));
+    File1 = addMenu(MainMenu1, "File1", "&File");
+    OpenFF1 = addMenuItem(File1, "OpenFF1", "Open Charset File .FF...", [this] { OpenFF1Click(); });
+    SaveAndCompress1 = addMenuItem(File1, "SaveAndCompress1", "Save And Compress",
+                                   [this] { SaveAndCompress1Click(); });
     N5 = File1->addSeparator();
     N5->setObjectName(QStringLiteral("N5"));
-    Exit1 = File1->addAction(QStringLiteral("E&xit"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Exit1 = addMenuItem(File1, "Exit1", "E&xit", [this] { Exit1Click(); });
 
-    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    About1 = Help1->addAction(QStringLiteral("&About..."));
-    About1->setObjectName(QStringLiteral("About1"));
-
-    connect(OpenFF1, &QAction::triggered, this, [this] { OpenFF1Click(); });
-    connect(SaveAndCompress1, &QAction::triggered, this, [this] { SaveAndCompress1Click(); });
-    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+    Help1 = addMenu(MainMenu1, "Help1", "&Help");
+    About1 = addMenuItem(Help1, "About1", "&About...", [this] { About1Click(); });
 }
 
 void TForm1::createControls()
@@ -613,7 +620,7 @@ void TForm1::Button3Click()
             return;
 
         const auto symbolOf = [](int glyph) {
-            return oemCharacterText(quillfax::OemCode(static_cast<std::uint8_t>(quillfax::glyphCode(glyph))));
+            return oemCharacterText(quillfax::codeLabelsForGlyph(glyph).oemByte);
         };
         const QString question = QStringLiteral("Replace ") + symbolOf(target) +
                                  QStringLiteral(" char with ") + symbolOf(selected_) +

@@ -22,11 +22,7 @@ namespace {
 
 QString textOfBytes(const std::string& bytes)
 {
-    std::u32string text;
-    for (const char c : bytes) {
-        text.push_back(quillfax::ansiToUnicode(static_cast<std::uint8_t>(c)));
-    }
-    return QString::fromStdU32String(text);
+    return QString::fromStdString(quillfax::ansiTextToUtf8(bytes));
 }
 
 // The code page 1252 bytes of `text`, or nullopt when a character has none.

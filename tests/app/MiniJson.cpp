@@ -68,10 +68,10 @@ private:
         JsonValue value;
         if (c == '{') {
             value.kind = JsonValue::Kind::Object;
-            parseObject(value);
+            parseList('{', '}', [&] { parseMember(value); });
         } else if (c == '[') {
             value.kind = JsonValue::Kind::Array;
-            parseArray(value);
+            parseList('[', ']', [&] { value.items.push_back(parseValue()); });
         } else if (c == '"') {
             value.kind = JsonValue::Kind::String;
             value.string = parseString();
@@ -89,45 +89,33 @@ private:
         return value;
     }
 
-    void parseObject(JsonValue& value)
+    // The comma-separated entries of an object or array, each read by `parseEntry`.
+    template <typename ParseEntry>
+    void parseList(char open, char close, ParseEntry parseEntry)
     {
-        expect('{');
-        if (peek() == '}') {
+        expect(open);
+        if (peek() == close) {
             ++pos_;
             return;
         }
         for (;;) {
-            if (peek() != '"') {
-                fail("expected a key");
+            parseEntry();
+            if (peek() != ',') {
+                expect(close);
+                return;
             }
-            std::string key = parseString();
-            expect(':');
-            value.members.emplace_back(std::move(key), parseValue());
-            if (peek() == ',') {
-                ++pos_;
-                continue;
-            }
-            expect('}');
-            return;
+            ++pos_;
         }
     }
 
-    void parseArray(JsonValue& value)
+    void parseMember(JsonValue& object)
     {
-        expect('[');
-        if (peek() == ']') {
-            ++pos_;
-            return;
+        if (peek() != '"') {
+            fail("expected a key");
         }
-        for (;;) {
-            value.items.push_back(parseValue());
-            if (peek() == ',') {
-                ++pos_;
-                continue;
-            }
-            expect(']');
-            return;
-        }
+        std::string key = parseString();
+        expect(':');
+        object.members.emplace_back(std::move(key), parseValue());
     }
 
     std::string parseString()

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -22,38 +20,29 @@
 #include "pack/UserError.h"
 #include "tests/app/MiniJson.h"
 #include "tests/app/ToolProcess.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestFonts.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::CaseName;
 using test::JsonValue;
+using test::randomBytes;
 using test::ToolRun;
 using testfonts::readFileBytes;
 using testfonts::writeFileBytes;
 
-// Test names for the tables of cases: each case carries its own.
-struct CaseName {
-    template <typename T>
-    std::string operator()(const ::testing::TestParamInfo<T>& test) const
-    {
-        return test.param.name;
-    }
+// A case of a table whose input is some bytes: FF data, a file's contents.
+struct BytesCase {
+    const char* name;
+    std::function<Bytes()> bytes;
 };
-constexpr CaseName caseName;
 
 constexpr const char* kUsageStart = "Usage: quillfax-font ";
-
-Bytes bytesFrom(std::uint8_t first, std::size_t count)
-{
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(first + i * 7 + (i >> 3));
-    }
-    return bytes;
-}
 
 Bytes concat(Bytes a, const Bytes& b)
 {
@@ -65,57 +54,34 @@ Bytes concat(Bytes a, const Bytes& b)
 std::string openMessage(const std::string& path)
 {
     PosixFileSystem files;
-    try {
-        openFontFile(path, files);
-    } catch (const UserError& error) {
-        return error.what();
-    }
-    return {};
+    return test::errorOf([&] { openFontFile(path, files); }).value_or("");
 }
 
 std::string unpackMessage(const std::string& path)
 {
     PosixFileSystem files;
-    try {
-        readContainer(path, files);
-    } catch (const UserError& error) {
-        return error.what();
-    }
-    return {};
+    return test::errorOf([&] { readContainer(path, files); }).value_or("");
 }
 
 class FontToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    std::string path(const std::string& name) const { return files_.file(name); }
+
+    ToolRun run(const std::vector<std::string>& args) const
     {
-        std::string pattern = (fs::temp_directory_path() / "quillfax-font-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        files_ = root_ / "files";
-        scratch_ = root_ / "scratch";
-        fs::create_directory(files_);
-        fs::create_directory(scratch_);
+        return test::runTool(args, scratch_.path());
     }
-
-    void TearDown() override { fs::remove_all(root_); }
-
-    std::string path(const std::string& name) const { return (files_ / name).string(); }
-
-    ToolRun run(const std::vector<std::string>& args) const { return test::runTool(args, scratch_); }
 
     // Names in the files folder: shows left-over temporary files and backups.
     std::set<std::string> folder() const
     {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(files_)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
+        const std::vector<std::string> names = files_.entries();
+        return {names.begin(), names.end()};
     }
 
-    fs::path root_;
-    fs::path files_;
-    fs::path scratch_;
+    test::TempDir files_;
+    // The tool's captured output goes here, apart from the files it works on.
+    test::TempDir scratch_;
 };
 
 // --- usage ------------------------------------------------------------------
@@ -165,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"PackWithThree", {"pack", "a", "@", "b"}, "pack takes 2 arguments, 3 given"},
                       UsageCase{"PackToAnEmptyName", {"pack", "@", ""}, "a file name is empty"},
                       UsageCase{"InfoOfAnEmptyName", {"info", ""}, "a file name is empty"}),
-    caseName);
+    CaseName{});
 
 // --- info -------------------------------------------------------------------
 
@@ -219,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                  infoText(9, 6, 128, 386 + 128 * 9 * 2, fabLiteralPackedSize(386 + 128 * 9 * 2))},
         InfoCase{"NoGlyphs", [] { return buildContainer(encodeFf(testfonts::makeFont(4, {}))); },
                  infoText(4, 0, 0, 386, 449)}),
-    caseName);
+    CaseName{});
 
 // --- dump -------------------------------------------------------------------
 
@@ -265,16 +231,11 @@ void expectJsonIsFont(const JsonValue& json, const Ttipofont1& font)
     }
 }
 
-struct DumpCase {
-    const char* name;
-    std::function<Bytes()> ff;
-};
-
-class DumpTest : public FontToolTest, public ::testing::WithParamInterface<DumpCase> {};
+class DumpTest : public FontToolTest, public ::testing::WithParamInterface<BytesCase> {};
 
 TEST_P(DumpTest, PrintsTheDecodedFontAsJson)
 {
-    const Bytes ff = GetParam().ff();
+    const Bytes ff = GetParam().bytes();
     testfonts::writeContainerFile(path("font.ff"), ff);
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -293,13 +254,13 @@ Bytes twoGlyphFontSharingData()
 
 INSTANTIATE_TEST_SUITE_P(
     , DumpTest,
-    ::testing::Values(DumpCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes},
+    ::testing::Values(BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes},
                       // The offsets shown are the file's, not the ones a save would write.
-                      DumpCase{"SharedGlyphData", twoGlyphFontSharingData},
-                      DumpCase{"ManyWidths",
+                      BytesCase{"SharedGlyphData", twoGlyphFontSharingData},
+                      BytesCase{"ManyWidths",
                                [] { return encodeFf(testfonts::makeFont(3, {1, 4, 5, 0, 8, 13, 255})); }},
-                      DumpCase{"NoGlyphs", [] { return encodeFf(testfonts::makeFont(0, {})); }}),
-    caseName);
+                      BytesCase{"NoGlyphs", [] { return encodeFf(testfonts::makeFont(0, {})); }}),
+    CaseName{});
 
 TEST_F(FontToolTest, DumpShowsTheGlyphsPixelsRowByRow)
 {
@@ -325,7 +286,7 @@ TEST_F(FontToolTest, DumpFailsWhenStandardOutputCannotBeWritten)
         GTEST_SKIP() << "no /dev/full here";
     }
     testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
-    const ToolRun result = test::runTool({"dump", path("font.ff")}, scratch_, "/dev/full");
+    const ToolRun result = test::runTool({"dump", path("font.ff")}, scratch_.path(), "/dev/full");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot write the output"), std::string::npos) << result.err;
 }
@@ -362,7 +323,7 @@ TEST_F(FontToolTest, ResaveWritesWhatSaveAndCompressWritesAndKeepsTheOldFile)
 TEST_F(FontToolTest, ResaveWarnsButSavesWhenNoBackupCanBeMade)
 {
     // A backup name taken by a folder that cannot be deleted: both renames fail.
-    fs::create_directories(files_ / "font.ff.bak" / "keep");
+    fs::create_directories(path("font.ff.bak/keep"));
     const Bytes ff = twoGlyphFontWithMaxWidth(1);
     testfonts::writeContainerFile(path("font.ff"), ff);
 
@@ -370,22 +331,17 @@ TEST_F(FontToolTest, ResaveWarnsButSavesWhenNoBackupCanBeMade)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(path("font.ff")) + "\n");
     EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(encodeFf(decodeFf(ff))));
-    EXPECT_TRUE(fs::is_directory(files_ / "font.ff.bak" / "keep"));
+    EXPECT_TRUE(fs::is_directory(path("font.ff.bak/keep")));
     EXPECT_EQ(folder(), (std::set<std::string>{"font.ff", "font.ff.bak"}));
 }
 
 // --- pack and unpack --------------------------------------------------------
 
-struct RoundTripCase {
-    const char* name;
-    std::function<Bytes()> input;
-};
-
-class PackRoundTripTest : public FontToolTest, public ::testing::WithParamInterface<RoundTripCase> {};
+class PackRoundTripTest : public FontToolTest, public ::testing::WithParamInterface<BytesCase> {};
 
 TEST_P(PackRoundTripTest, UnpackGivesBackWhatWasPacked)
 {
-    const Bytes input = GetParam().input();
+    const Bytes input = GetParam().bytes();
     writeFileBytes(path("in.bin"), input);
     // An older, longer file under the output name: it must be replaced whole.
     writeFileBytes(path("out.bin"), Bytes(input.size() + 100, 0xEE));
@@ -406,31 +362,31 @@ TEST_P(PackRoundTripTest, UnpackGivesBackWhatWasPacked)
 
 INSTANTIATE_TEST_SUITE_P(
     , PackRoundTripTest,
-    ::testing::Values(RoundTripCase{"SeventeenBytes", [] { return bytesFrom(0, 17); }},
-                      RoundTripCase{"NotAFont", [] { return bytesFrom(3, 600); }},
-                      RoundTripCase{"HeaderOnlyFont", [] { return encodeFf(testfonts::makeFont(4, {})); }},
-                      RoundTripCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes}),
-    caseName);
+    ::testing::Values(BytesCase{"SeventeenBytes", [] { return randomBytes(17, 0); }},
+                      BytesCase{"NotAFont", [] { return randomBytes(600, 3); }},
+                      BytesCase{"HeaderOnlyFont", [] { return encodeFf(testfonts::makeFont(4, {})); }},
+                      BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes}),
+    CaseName{});
 
 TEST_F(FontToolTest, PackKeepsThePreviousFileAsBackup)
 {
     const Bytes previous = buildContainer(testfonts::twoGlyphFontBytes());
     writeFileBytes(path("font.ff"), previous);
-    writeFileBytes(path("in.bin"), bytesFrom(9, 40));
+    writeFileBytes(path("in.bin"), randomBytes(40, 9));
 
     const ToolRun result = run({"pack", path("in.bin"), path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(bytesFrom(9, 40)));
+    EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(randomBytes(40, 9)));
     EXPECT_EQ(readFileBytes(path("font.ff.bak")), previous);
 }
 
 TEST_F(FontToolTest, UnpackKeepsDataThatIsNoFont)
 {
     // unpack checks the container only; FF data too short to be a font still comes out.
-    testfonts::writeContainerFile(path("font.ff"), bytesFrom(1, 20));
+    testfonts::writeContainerFile(path("font.ff"), randomBytes(20, 1));
     const ToolRun result = run({"unpack", path("font.ff"), path("out.bin")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(readFileBytes(path("out.bin")), bytesFrom(1, 20));
+    EXPECT_EQ(readFileBytes(path("out.bin")), randomBytes(20, 1));
 }
 
 struct PackFailureCase {
@@ -467,18 +423,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PackFailureCase{"EmptyInput", [](const std::string& in) { writeFileBytes(in, {}); },
                         [](const std::string& in) { return tooShortMessage(in, 0); }},
-        PackFailureCase{"SixteenBytes", [](const std::string& in) { writeFileBytes(in, bytesFrom(0, 16)); },
+        PackFailureCase{"SixteenBytes", [](const std::string& in) { writeFileBytes(in, randomBytes(16, 0)); },
                         [](const std::string& in) { return tooShortMessage(in, 16); }},
         PackFailureCase{"MissingInput", [](const std::string&) {},
                         [](const std::string& in) {
                             return cannotOpenMessage(in, "No such file or directory");
                         }}),
-    caseName);
+    CaseName{});
 
 TEST_F(FontToolTest, UnpackThatCannotWriteItsOutputLeavesNoFileBehind)
 {
     testfonts::writeFontFile(path("font.ff"), testfonts::twoGlyphFont());
-    fs::create_directory(files_ / "folder");
+    fs::create_directory(path("folder"));
     // A missing folder fails at once; a folder under the output name fails
     // only when the written temporary file is put in its place.
     for (const std::string out : {"no-such-folder/out.bin", "folder"}) {
@@ -488,7 +444,7 @@ TEST_F(FontToolTest, UnpackThatCannotWriteItsOutputLeavesNoFileBehind)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind("quillfax-font: Cannot create file \"", 0), 0u) << result.err;
         EXPECT_EQ(folder(), (std::set<std::string>{"font.ff", "folder"}));
-        EXPECT_TRUE(fs::is_empty(files_ / "folder"));
+        EXPECT_TRUE(fs::is_empty(path("folder")));
     }
 }
 
@@ -593,10 +549,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"FewerBytesThanDeclared", [] { return std::optional<Bytes>(withDeclaredSize(1000)); },
                     false},
         BadFileCase{"FfShorterThanItsHeader",
-                    [] { return std::optional<Bytes>(buildContainer(bytesFrom(0, 385))); }, true},
+                    [] { return std::optional<Bytes>(buildContainer(randomBytes(385, 0))); }, true},
         BadFileCase{"GlyphRowsPastTheEnd",
                     [] { return std::optional<Bytes>(buildContainer(ffHeaderWithUnstoredGlyph())); }, true}),
-    caseName);
+    CaseName{});
 
 // The exact texts, independent of the core that makes them.
 TEST_F(FontToolTest, MessagesNameTheFile)

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "pack/Fab.h"
+#include "tests/support/FabStreamBuilder.h"
 #include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
 
+using test::CaseName;
+using test::FabStreamBuilder;
 using test::randomBytes;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -39,123 +42,6 @@ Bytes counting(std::uint8_t first, std::size_t n)
     return out;
 }
 
-// Writes FAB bodies token by token and places every flag word where a reader
-// fetches it: the first word first, each later one right after bit 15 of the
-// previous word was used, before the bytes of the token that used it. It also
-// works out, one byte at a time, the output the body stands for.
-class StreamBuilder {
-public:
-    StreamBuilder() { startWord(); }
-
-    StreamBuilder& literal(std::uint8_t value)
-    {
-        bit(1);
-        byte(value);
-        expected_.push_back(value);
-        return *this;
-    }
-
-    StreamBuilder& literals(const Bytes& values)
-    {
-        for (std::uint8_t value : values) {
-            literal(value);
-        }
-        return *this;
-    }
-
-    // Long form with a length nibble: distance 1..4096, length 3..17.
-    StreamBuilder& longCopy(unsigned distance, unsigned length)
-    {
-        longHead(4096 - distance, length - 2);
-        copy(distance, length);
-        return *this;
-    }
-
-    // Long form with a third byte: distance 1..4096, length 3..256.
-    StreamBuilder& longCopyExtended(unsigned distance, unsigned length)
-    {
-        longHead(4096 - distance, 0);
-        byte(static_cast<std::uint8_t>(length - 1));
-        copy(distance, length);
-        return *this;
-    }
-
-    // Short form: distance 1..256, length 2..5.
-    StreamBuilder& shortCopy(unsigned distance, unsigned length)
-    {
-        bit(0);
-        bit(0);
-        bit((length - 2) >> 1);
-        bit((length - 2) & 1);
-        byte(static_cast<std::uint8_t>(256 - distance));
-        copy(distance, length);
-        return *this;
-    }
-
-    // The L = 1 token, with any 12-bit distance field.
-    StreamBuilder& noOp(unsigned field = 0xF00)
-    {
-        longHead(field, 0);
-        byte(1);
-        return *this;
-    }
-
-    StreamBuilder& end(unsigned field = 0xF00)
-    {
-        longHead(field, 0);
-        byte(0);
-        return *this;
-    }
-
-    const Bytes& body() const { return body_; }
-    const Bytes& expected() const { return expected_; }
-
-private:
-    void startWord()
-    {
-        wordAt_ = body_.size();
-        body_.push_back(0);
-        body_.push_back(0);
-        bitIndex_ = 0;
-    }
-
-    void bit(unsigned value)
-    {
-        if (value != 0) {
-            body_[wordAt_ + bitIndex_ / 8] |= static_cast<std::uint8_t>(1u << (bitIndex_ % 8));
-        }
-        if (++bitIndex_ == 16) {
-            startWord();
-        }
-    }
-
-    void byte(std::uint8_t value) { body_.push_back(value); }
-
-    void longHead(unsigned field, unsigned nibble)
-    {
-        bit(0);
-        bit(1);
-        byte(static_cast<std::uint8_t>(field & 0xFF));
-        byte(static_cast<std::uint8_t>(((field >> 8) << 4) | nibble));
-    }
-
-    void copy(unsigned distance, unsigned length)
-    {
-        if (distance > expected_.size()) {
-            valid_ = false;  // a damaged stream; only its error matters
-        }
-        for (unsigned i = 0; valid_ && i < length; ++i) {
-            expected_.push_back(expected_[expected_.size() - distance]);
-        }
-    }
-
-    Bytes body_;
-    Bytes expected_;
-    std::size_t wordAt_ = 0;
-    unsigned bitIndex_ = 0;
-    bool valid_ = true;
-};
-
 // ---------------------------------------------------------------- decoding
 
 struct DecodeCase {
@@ -172,7 +58,7 @@ TEST_P(FabDecodeExamples, DecodesToExpectedBytes)
 }
 
 // Streams written out byte by byte, so they pin the stream order independently
-// of the builder above.
+// of the stream builder.
 INSTANTIATE_TEST_SUITE_P(
     HandWritten, FabDecodeExamples,
     testing::Values(
@@ -204,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
                    concat({{0xFF, 0xBF}, counting(1, 14), {0x00, 0x00}, {0x00, 0xF0, 0x00}}),
                    counting(1, 14)},
         DecodeCase{"BytesAfterEndMarkerUnread", {0x02, 0x00, 0x00, 0xF0, 0x00, 0xDE, 0xAD}, {}}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+    CaseName{});
 
 enum class Form { Literal, Short2, Short3, Short4, Short5, Long3, Long17, LongExtended3,
                   LongExtended256, NoOp, LongFar, ShortFar };
 
-void addToken(StreamBuilder& b, Form form)
+void addToken(FabStreamBuilder& b, Form form)
 {
     switch (form) {
     case Form::Literal: b.literal(0xA5); break;
@@ -234,7 +120,7 @@ class FabTokenAlignment : public testing::TestWithParam<Form> {};
 TEST_P(FabTokenAlignment, DecodesAtEveryBitPosition)
 {
     for (unsigned lead = 0; lead < 16; ++lead) {
-        StreamBuilder b;
+        FabStreamBuilder b;
         b.literals(randomBytes(300 + lead, lead));
         addToken(b, GetParam());
         b.literals(counting(0x30, 20));
@@ -247,7 +133,7 @@ TEST_P(FabTokenAlignment, DecodesAtEveryBitPosition)
 TEST_P(FabTokenAlignment, EndMarkerAtEveryBitPosition)
 {
     for (unsigned lead = 0; lead < 16; ++lead) {
-        StreamBuilder b;
+        FabStreamBuilder b;
         b.literals(randomBytes(300, 7));
         addToken(b, GetParam());
         b.literals(counting(0, lead));
@@ -269,7 +155,7 @@ TEST(FabDecode, RandomTokenStreams)
     for (unsigned seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
         const auto below = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
-        StreamBuilder b;
+        FabStreamBuilder b;
         b.literals(randomBytes(1 + below(40), seed));
         const unsigned tokens = 20 + below(200);
         for (unsigned t = 0; t < tokens; ++t) {
@@ -296,7 +182,7 @@ struct DamagedCase {
     std::string message;
 };
 
-Bytes bodyOf(StreamBuilder b)
+Bytes bodyOf(FabStreamBuilder b)
 {
     return b.body();
 }
@@ -337,23 +223,24 @@ INSTANTIATE_TEST_SUITE_P(
                     kFabOutputCap, false, kRead},
         DamagedCase{"ShortCopyFirst", {0x00, 0x00, 0xFF}, kFabOutputCap, true,
                     "a copy at unpacked byte 0 reaches back 1 byte, before the first byte"},
-        DamagedCase{"LongCopyOneTooFar", bodyOf(StreamBuilder().literals({1, 2, 3, 4}).longCopy(5, 3)),
-                    kFabOutputCap, true,
+        DamagedCase{"LongCopyOneTooFar",
+                    bodyOf(FabStreamBuilder().literals({1, 2, 3, 4}).longCopy(5, 3)), kFabOutputCap, true,
                     "a copy at unpacked byte 4 reaches back 5 bytes, before the first byte"},
         DamagedCase{"ExtendedCopyFirst", {0x02, 0x00, 0x00, 0x00, 0x05}, kFabOutputCap, true,
                     "a copy at unpacked byte 0 reaches back 4096 bytes, before the first byte"},
-        DamagedCase{"LiteralPastCap", bodyOf(StreamBuilder().literals(counting(0, 11)).end()), 10,
-                    true, "it unpacks to more than 10 bytes"},
+        DamagedCase{"LiteralPastCap", bodyOf(FabStreamBuilder().literals(counting(0, 11)).end()),
+                    10, true, "it unpacks to more than 10 bytes"},
         DamagedCase{"WholeLiteralWordPastCap",
-                    bodyOf(StreamBuilder().literals(counting(0, 40)).end()), 20, true,
+                    bodyOf(FabStreamBuilder().literals(counting(0, 40)).end()), 20, true,
                     "it unpacks to more than 20 bytes"},
-        DamagedCase{"CopyPastCap", bodyOf(StreamBuilder().literals({9}).longCopyExtended(1, 200).end()),
-                    200, true, "it unpacks to more than 200 bytes"}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+        DamagedCase{"CopyPastCap",
+                    bodyOf(FabStreamBuilder().literals({9}).longCopyExtended(1, 200).end()), 200, true,
+                    "it unpacks to more than 200 bytes"}),
+    CaseName{});
 
 TEST(FabDecode, OutputUpToTheCapIsAccepted)
 {
-    StreamBuilder b;
+    FabStreamBuilder b;
     b.literals(counting(0, 37)).longCopyExtended(1, 63).end();
     EXPECT_EQ(fabDecode(b.body(), 100), b.expected());
 }
@@ -362,7 +249,7 @@ TEST(FabDecode, OutputUpToTheCapIsAccepted)
 // the default cap.
 TEST(FabDecode, DefaultCapStopsDecompressionBomb)
 {
-    StreamBuilder b;
+    FabStreamBuilder b;
     b.literal(0);
     for (std::size_t i = 0; i < kFabOutputCap / 256 + 1; ++i) {
         b.longCopyExtended(1, 256);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/ByteOrder.h"
 #include "tests/support/TestFonts.h"
 
 namespace quillfax {
@@ -21,14 +22,12 @@ constexpr std::size_t kGlyphData = kFfHeaderSize;
 
 std::uint16_t offsetIn(const Bytes& ff, std::size_t glyph)
 {
-    return static_cast<std::uint16_t>(ff.at(kFfOffsetTable + 2 * glyph) |
-                                      ff.at(kFfOffsetTable + 2 * glyph + 1) << 8);
+    return readU16LE(ff, kFfOffsetTable + 2 * glyph);
 }
 
 void setOffset(Bytes& ff, std::size_t glyph, std::uint16_t offset)
 {
-    ff.at(kFfOffsetTable + 2 * glyph) = static_cast<std::uint8_t>(offset & 0xFF);
-    ff.at(kFfOffsetTable + 2 * glyph + 1) = static_cast<std::uint8_t>(offset >> 8);
+    storeU16LE(ff, kFfOffsetTable + 2 * glyph, offset);
 }
 
 Bytes glyphDataOf(const Bytes& ff) { return {ff.begin() + kGlyphData, ff.end()}; }

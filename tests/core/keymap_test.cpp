@@ -15,6 +15,7 @@
 namespace quillfax {
 namespace {
 
+using test::CaseName;
 using test::errorOf;
 
 using Rows = std::vector<KeyMapRow>;
@@ -23,7 +24,7 @@ using Rows = std::vector<KeyMapRow>;
 KeyMap mapOf(const Rows& rows, std::size_t current = 0)
 {
     KeyMap map;
-    // Placeholder keys make room for every row; the rows then replace them.
+    // Stand-in keys make room for every row; the rows then replace them.
     map.setKey(0, "\x01");
     for (std::size_t i = 1; i < rows.size(); ++i) {
         map.addPairAtEnd(std::string(1, static_cast<char>(i + 1)), "");
@@ -37,15 +38,6 @@ KeyMap mapOf(const Rows& rows, std::size_t current = 0)
     map.setCurrentRow(current);
     return map;
 }
-
-// Names each parameterised case after its `name` field.
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const testing::TestParamInfo<Case>& c) const
-    {
-        return c.param.name;
-    }
-};
 
 TEST(KeyMapTest, StartsWithOneEmptyCurrentRow)
 {

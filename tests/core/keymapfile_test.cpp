@@ -18,6 +18,7 @@
 namespace quillfax {
 namespace {
 
+using test::CaseName;
 using test::errorOf;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -25,14 +26,6 @@ using Rows = std::vector<KeyMapRow>;
 using test::FaultyFileSystem;
 using test::FsStep;
 using test::TempDir;
-
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const testing::TestParamInfo<Case>& c) const
-    {
-        return c.param.name;
-    }
-};
 
 // A map whose rows are `rows`, the cursor on `current`. The first row may be
 // empty only when it is the only one.
@@ -185,6 +178,8 @@ TEST(KeyMapCountTest, MoreThan255RowsWithAKeyAreRefused)
 // ---- the files ----
 
 const Bytes kFiveBytes = {2, 'a', 'b', 'c', 'd'};
+// Longer than what kAbCd saves to.
+const Bytes kElevenBytes = {5, 'v', 'w', 'x', 'y', 'z', 'z', 'z', 'z', 'z', 'z'};
 
 // A temporary folder with the font's folder "fonts" inside it, so that both
 // places of the path rule are ours.
@@ -358,7 +353,7 @@ TEST_P(KeyMapFileFailureTest, SaveReportsTheFailingStep)
 {
     const FailureCase& c = GetParam();
     if (c.fileExists) {
-        root.write("fonts/movrel.txt", Bytes{5, 'v', 'w', 'x', 'y', 'z', 'z', 'z', 'z', 'z', 'z'});
+        root.write("fonts/movrel.txt", kElevenBytes);
     }
     FaultyFileSystem faulty;
     faulty.failAt(c.failing);
@@ -391,12 +386,11 @@ TEST_F(KeyMapFileTest, AFailedCreateLeavesNoFile)
 
 TEST_F(KeyMapFileTest, AFailedWriteOverAFileLeavesItsLength)
 {
-    const Bytes eleven = {5, 'v', 'w', 'x', 'y', 'z', 'z', 'z', 'z', 'z', 'z'};
-    root.write("fonts/movrel.txt", eleven);
+    root.write("fonts/movrel.txt", kElevenBytes);
     FaultyFileSystem faulty;
     faulty.failAt(FsStep::Write);
     EXPECT_EQ(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }), kStreamWriteError);
-    EXPECT_EQ(root.read("fonts/movrel.txt").size(), eleven.size());
+    EXPECT_EQ(root.read("fonts/movrel.txt").size(), kElevenBytes.size());
 }
 
 TEST_F(KeyMapFileTest, AFailedReadNamesTheFile)

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -19,18 +18,26 @@
 namespace quillfax {
 namespace {
 
-using test::randomBytes;
-
+using test::CaseName;
+using test::errorOf;
 using test::FaultyFileSystem;
 using test::FsStep;
+using test::randomBytes;
 using test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
+
+// A file of `size` bytes: the signature, then zeros.
+Bytes signatureOnly(std::size_t size)
+{
+    Bytes file(size, 0);
+    std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
+    return file;
+}
 
 // A container around a hand-made FAB body, declaring `declared` unpacked bytes.
 Bytes containerWithBody(const Bytes& body, std::uint32_t declared)
 {
-    Bytes file(kMadspackHeaderSize, 0);
-    std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
+    Bytes file = signatureOnly(kMadspackHeaderSize);
     storeU32LE(file, 18, declared);
     file.insert(file.end(), {'F', 'A', 'B', 0x0C});
     file.insert(file.end(), body.begin(), body.end());
@@ -63,16 +70,6 @@ std::string withName(std::string text, const std::string& name)
         text.replace(at, 4, name);
     }
     return text;
-}
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 // ---------------------------------------------------------------- building
@@ -159,7 +156,7 @@ TEST_P(UnpackContainerCases, GivesDataOrMessage)
     if (c.error.empty()) {
         EXPECT_EQ(unpackContainer(c.file, "/fonts/A.FF"), c.expected);
     } else {
-        EXPECT_EQ(messageOf([&] { unpackContainer(c.file, "/fonts/A.FF"); }), c.error);
+        EXPECT_EQ(errorOf([&] { unpackContainer(c.file, "/fonts/A.FF"); }), c.error);
     }
 }
 
@@ -169,13 +166,6 @@ Bytes truncated(Bytes bytes, std::size_t size)
 {
     bytes.resize(size);
     return bytes;
-}
-
-Bytes signatureOnly(std::size_t size)
-{
-    Bytes file(size, 0);
-    std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
-    return file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ShortHeaderWithoutSignature", Bytes(100, 0x41), {}, "Stream read error"},
         ReadCase{"HeaderOnly", signatureOnly(176), {}, "Stream read error"},
         ReadCase{"HeaderAndFabHead", signatureOnly(180), {}, "Stream read error"}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+    CaseName{});
 
 struct LimitCase {
     const char* name;
@@ -221,7 +211,7 @@ TEST_P(ReadContainerLimit, GivesDataOrMessage)
     if (c.error.empty()) {
         EXPECT_EQ(readContainer(name, fs, c.maxFileSize), firstBytes(20));
     } else {
-        EXPECT_EQ(messageOf([&] { readContainer(name, fs, c.maxFileSize); }), withName(c.error, name));
+        EXPECT_EQ(errorOf([&] { readContainer(name, fs, c.maxFileSize); }), withName(c.error, name));
     }
 }
 
@@ -242,14 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "The font file \"NAME\" is damaged: its packed data goes on past 200 bytes, "
                   "more than any font needs"},
         LimitCase{"CutOffExactlyAtLimit", truncated(kTwenty, 200), 200, "Stream read error"}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+    CaseName{});
 
 TEST(ReadContainer, MissingFileNamesItAndTheReason)
 {
     TempDir dir;
     PosixFileSystem fs;
     const std::string name = dir.file("none.FF");
-    EXPECT_EQ(messageOf([&] { readContainer(name, fs); }),
+    EXPECT_EQ(errorOf([&] { readContainer(name, fs); }),
               "Cannot open file \"" + name + "\". No such file or directory");
 }
 
@@ -398,7 +388,7 @@ TEST_P(SaveFailure, LosesNothing)
     if (error.empty()) {
         EXPECT_NO_THROW(save(first));
     } else {
-        EXPECT_EQ(messageOf([&] { save(first); }), error);
+        EXPECT_EQ(errorOf([&] { save(first); }), error);
     }
 
     EXPECT_EQ(notices, c.noticed ? std::vector<std::string>{backupRenameMessage(name)}
@@ -439,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "", true, Content::NewFont, Content::OldBackup},
         FailureCase{"RemoveOfOldBackup", true, {{FsStep::Remove, 1}}, "", true, Content::NewFont,
                     Content::OldBackup}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+    CaseName{});
 
 }  // namespace
 }  // namespace quillfax

@@ -10,28 +10,20 @@
 #include <vector>
 
 #include "pack/FileSystem.h"
-#include "pack/UserError.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
 
+using test::CaseName;
+using test::errorOf;
 using test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const UserError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 mode_t modeOf(const std::string& path)
@@ -67,9 +59,9 @@ TEST_F(PosixFileSystemTest, ReadsFilesThatHaveNoSize)
 TEST_F(PosixFileSystemTest, ReadFailuresNameTheFileAndReason)
 {
     const std::string missing = dir.file("missing");
-    EXPECT_EQ(messageOf([&] { fs.read(missing, 10); }),
+    EXPECT_EQ(errorOf([&] { fs.read(missing, 10); }),
               "Cannot open file \"" + missing + "\". No such file or directory");
-    EXPECT_EQ(messageOf([&] { fs.read(dir.path(), 10); }),
+    EXPECT_EQ(errorOf([&] { fs.read(dir.path(), 10); }),
               "Cannot open file \"" + dir.path() + "\". Is a directory");
 }
 
@@ -110,7 +102,7 @@ TEST_F(PosixFileSystemTest, OpenForOverwriteKeepsTheRest)
 TEST_F(PosixFileSystemTest, OpenForOverwriteNeverCreates)
 {
     const std::string missing = dir.file("missing");
-    EXPECT_EQ(messageOf([&] { fs.openForOverwrite(missing); }),
+    EXPECT_EQ(errorOf([&] { fs.openForOverwrite(missing); }),
               "Cannot open file \"" + missing + "\". No such file or directory");
     EXPECT_FALSE(dir.exists("missing"));
 }
@@ -118,25 +110,25 @@ TEST_F(PosixFileSystemTest, OpenForOverwriteNeverCreates)
 TEST_F(PosixFileSystemTest, CreateInMissingFolderNamesFileAndReason)
 {
     const std::string path = dir.file("no/such.FF");
-    EXPECT_EQ(messageOf([&] { fs.create(path); }),
+    EXPECT_EQ(errorOf([&] { fs.create(path); }),
               "Cannot create file \"" + path + "\". No such file or directory");
     std::string temp;
-    EXPECT_EQ(messageOf([&] { fs.createTemporary(path, temp); }),
+    EXPECT_EQ(errorOf([&] { fs.createTemporary(path, temp); }),
               "Cannot create file \"" + path + "\". No such file or directory");
 }
 
 TEST_F(PosixFileSystemTest, WriteToFullDeviceIsAWriteError)
 {
     auto file = fs.openForOverwrite("/dev/full");
-    EXPECT_EQ(messageOf([&] { file->write(bytesOf("x")); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }), "Stream write error");
 }
 
 TEST_F(PosixFileSystemTest, WritingAfterCommitIsAWriteError)
 {
     auto file = fs.create(dir.file("f"));
     file->commit();
-    EXPECT_EQ(messageOf([&] { file->write(bytesOf("x")); }), "Stream write error");
-    EXPECT_EQ(messageOf([&] { file->commit(); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { file->commit(); }), "Stream write error");
 }
 
 TEST_F(PosixFileSystemTest, DroppedFileKeepsWhatWasWritten)
@@ -236,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](PosixFileSystem&, const std::string& from, const std::string& to) {
                                       return renameNoReplaceByLink(from, to);
                                   }}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+    CaseName{});
 
 TEST_F(PosixFileSystemTest, RemoveTellsWhetherItRemoved)
 {
@@ -254,7 +246,7 @@ TEST_F(PosixFileSystemTest, ReplaceOverwritesTheTarget)
     EXPECT_EQ(dir.read("old"), bytesOf("N"));
 
     const std::string target = dir.file("old");
-    EXPECT_EQ(messageOf([&] { fs.replace(dir.file("missing"), target); }),
+    EXPECT_EQ(errorOf([&] { fs.replace(dir.file("missing"), target); }),
               "Cannot create file \"" + target + "\". No such file or directory");
     EXPECT_EQ(dir.read("old"), bytesOf("N"));
 }
@@ -271,11 +263,11 @@ TEST_F(PosixFileSystemTest, ClosesEveryFileOnEveryPath)
     const std::size_t before = openDescriptors();
     for (int round = 0; round < 3; ++round) {
         fs.read(dir.file("f"), 100);
-        messageOf([&] { fs.read(dir.file("missing"), 100); });
-        messageOf([&] { fs.read(dir.path(), 100); });
+        errorOf([&] { fs.read(dir.file("missing"), 100); });
+        errorOf([&] { fs.read(dir.path(), 100); });
         fs.create(dir.file("g"))->write(bytesOf("dropped without commit"));
         fs.openForOverwrite(dir.file("g"))->commit();
-        messageOf([&] { fs.openForOverwrite("/dev/full")->write(bytesOf("x")); });
+        errorOf([&] { fs.openForOverwrite("/dev/full")->write(bytesOf("x")); });
         std::string temp;
         fs.createTemporary(dir.file("f"), temp)->write(bytesOf("t"));
         fs.remove(temp);

@@ -10,6 +10,7 @@
 #include "font/Ff.h"
 #include "font/FontFile.h"
 #include "pack/FileSystem.h"
+#include "tests/support/TestUtil.h"
 #include "tools/make-sample-font/GlyphText.h"
 
 namespace quillfax {
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Sans.txt:3: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, not \"# #\""},
         BadText{"HashComment", "# note\nheight 1\n",
                 "Sans.txt:1: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, not \"# note\""}),
-    [](const testing::TestParamInfo<BadText>& param) { return std::string(param.param.name); });
+    test::CaseName{});
 
 // The committed sample, read the way the editor opens it.
 class SampleFont : public testing::Test {

@@ -12,10 +12,6 @@ namespace quillfax::testfonts {
 
 namespace {
 
-constexpr std::uint16_t kFirstGlyphOffset = 386;
-
-std::size_t rowBytes(int width) { return (static_cast<std::size_t>(width) + 3) / 4; }
-
 void setWidth(Ttipofont1& font, int glyph, int width)
 {
     font.widths[static_cast<std::size_t>(glyph)] = static_cast<std::uint8_t>(width);
@@ -25,10 +21,10 @@ void setWidth(Ttipofont1& font, int glyph, int width)
 // Offsets as the encoder writes them: glyph data in index order, no gaps.
 void layOutOffsets(Ttipofont1& font)
 {
-    std::size_t position = kFirstGlyphOffset;
+    std::size_t position = kFfHeaderSize;
     for (std::size_t i = 0; i < kGlyphSlots; ++i) {
         font.offsets[i] = static_cast<std::uint16_t>(position);
-        position += font.height * rowBytes(font.widths[i]);
+        position += glyphDataSize(font.widths[i], font.height);
     }
 }
 

@@ -35,4 +35,13 @@ inline std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed)
     return out;
 }
 
+// Names the cases of a parameterised test after their `name` field.
+struct CaseName {
+    template <typename ParamInfo>
+    std::string operator()(const ParamInfo& info) const
+    {
+        return info.param.name;
+    }
+};
+
 }  // namespace quillfax::test

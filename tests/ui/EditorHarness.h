@@ -4,14 +4,15 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QMouseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPoint>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QPoint>
 #include <QTest>
 
 #include <string>
@@ -55,6 +56,14 @@ struct EditorHarness {
         form.OpenFF1Click();
     }
 
+    // Creates the folder `name` inside the test's folder; returns its full name.
+    std::string makeFolder(const std::string& name) const
+    {
+        const std::string path = dir.file(name);
+        QDir().mkpath(QString::fromStdString(path));
+        return path;
+    }
+
     // Clicks the top-left pixel of glyph `index`'s cell in the charset box.
     void pick(int index)
     {
@@ -88,6 +97,14 @@ struct EditorHarness {
     }
     void chooseColour(int pixelValue) { form.ColorBox1->setCurrentIndex(pixelValue); }
 
+    // Copy to the glyph `target` names, answering the question with `yes`.
+    void copyTo(const QString& target, bool yes = true)
+    {
+        form.Edit3->setText(target);
+        dialogs.confirmAnswers.push_back(yes);
+        form.Button3Click();
+    }
+
     // What each box shows now, without drawing it again.
     QRgb charsetShows(int x, int y) const { return form.PaintBox->image().pixel(x, y); }
     QRgb editCharShows(int x, int y) const { return form.PaintBox_editchar->image().pixel(x, y); }
@@ -108,6 +125,10 @@ inline void typeText(QWidget* widget, const QString& text)
                             Qt::NoModifier);
     }
 }
+
+// Two fonts of different heights and glyph widths, for going from one to the other.
+inline quillfax::Ttipofont1 firstFont() { return quillfax::testfonts::makeFont(6, {4, 5, 0, 3, 6}); }
+inline quillfax::Ttipofont1 secondFont() { return quillfax::testfonts::makeFont(9, {0, 7, 7, 2}); }
 
 inline QRgb paletteColour(int pixelValue)
 {

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -14,52 +13,31 @@
 #include <vector>
 
 #include "charcodes/KeyMap.h"
-#include "font/Ff.h"
-#include "pack/Madspack.h"
 #include "tests/ui/EditorHarness.h"
+#include "tests/ui/ListEditorHelpers.h"
 #include "ui/ValueListEditor.h"
 
 using quillfax::KeyMapRow;
 using quillfax::Ttipofont1;
 using quillfax::test::FsStep;
-using quillfax::testfonts::makeFont;
+using quillfax::testfonts::fontFileBytes;
 using Kind = TScriptedDialogs::Kind;
 using Answer = TDialogs::SaveAnswer;
 using Bytes = std::vector<std::uint8_t>;
-using Rows = std::vector<KeyMapRow>;
 
 Q_DECLARE_METATYPE(Bytes)
-Q_DECLARE_METATYPE(Rows)
 Q_DECLARE_METATYPE(FsStep)
-
-namespace quillfax {
-
-// Found by QCOMPARE through the row type's namespace: failures list the rows.
-char* toString(const std::vector<KeyMapRow>& rows)
-{
-    QStringList cells;
-    for (const KeyMapRow& row : rows)
-        cells << QString::fromStdString(row.key + "->" + row.value);
-    return qstrdup(("[" + cells.join(QStringLiteral(", ")) + "]").toUtf8().constData());
-}
-
-}  // namespace quillfax
 
 namespace {
 
-const Rows kStart = {{"", ""}};
 const Bytes kTwoEntries = {0x02, 'a', 'b', 'c', 'd'};
-
-Ttipofont1 firstFont() { return makeFont(6, {4, 5, 0, 3, 6}); }
-Ttipofont1 secondFont() { return makeFont(9, {0, 7, 7, 2}); }
 
 // The fonts live in "fonts"; its parent is the harness's folder.
 const std::string kFonts = "fonts";
 
 std::string fontPath(const EditorHarness& e, const std::string& name = "a.FF")
 {
-    QDir().mkpath(QString::fromStdString(e.dir.file(kFonts)));
-    return e.dir.file(kFonts + "/" + name);
+    return e.makeFolder(kFonts) + "/" + name;
 }
 
 // Writes `font` into the fonts folder and opens it through the dialog.
@@ -93,15 +71,6 @@ void checkRows(const TForm1& form, const Rows& expected)
     QCOMPARE(shownRows(*form.ValueListEditor1), expected);
 }
 
-// Keys go where the desktop would send them: the open cell editor, else the view.
-QWidget* keyTarget(TValueListEditor* view)
-{
-    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
-        if (edit->isVisible())
-            return edit;
-    return view;
-}
-
 // Types `text` into a cell of the list editor; Return stores it unless the
 // cell is to stay open.
 void typeInCell(TValueListEditor* view, int row, int column, const QString& text,
@@ -109,15 +78,9 @@ void typeInCell(TValueListEditor* view, int row, int column, const QString& text
 {
     view->setFocus();
     view->setCurrentIndex(view->model()->index(row, column));
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, keyTarget(view), Qt::Key_unknown, QString(c),
-                            Qt::NoModifier);
-        QCoreApplication::processEvents();
-    }
-    if (store) {
-        QTest::keyClick(keyTarget(view), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    typeKeys(view, text);
+    if (store)
+        pressKey(view, Qt::Key_Return);
 }
 
 // Types the rows in as a user does, adding each row below the last with Down.
@@ -287,9 +250,9 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore()
     checkRows(e.form, (Rows{{"a", "b"}}));
     const QImage firstCharset = e.form.PaintBox->image();
 
-    QDir().mkpath(QString::fromStdString(e.dir.file("second")));
+    const std::string second = e.makeFolder("second");
     e.dir.write("second/movrel.txt", file);
-    const std::string path = e.dir.file("second/b.FF");
+    const std::string path = second + "/b.FF";
     quillfax::testfonts::writeFontFile(path, secondFont());
     if (unreadable)
         e.fs.failAt(FsStep::Read, 4);  // font, key map, font, key map
@@ -297,13 +260,13 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore()
     e.openPath(path);
 
     const QString keyMapFile = QString::fromStdString(
-        (std::filesystem::path(e.dir.file("second")) / "movrel.txt").string());
+        (std::filesystem::path(second) / "movrel.txt").string());
     QCOMPARE(e.dialogs.transcript(),
              (QStringList{"Open: " + QString::fromStdString(fontPath(e)),
                           "Error: " + (error.contains("%1") ? error.arg(keyMapFile) : error)}));
     QVERIFY(e.form.font() == secondFont());
     QCOMPARE(e.form.currentFileName(), path);
-    QCOMPARE(e.form.workingDirectory(), e.dir.file("second"));
+    QCOMPARE(e.form.workingDirectory(), second);
     checkRows(e.form, expected);
 
     EditorHarness expectedWindow;
@@ -357,7 +320,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
 
     QVERIFY(e.dialogs.shown.empty());
     QVERIFY(!e.form.isModified());
-    QCOMPARE(e.dir.read(kFonts + "/a.FF"), quillfax::buildContainer(quillfax::encodeFf(firstFont())));
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), fontFileBytes(firstFont()));
     QCOMPARE(e.dir.read(keyMapName), after);
     const std::vector<std::string> fontsFolder =
         existing == "parent" ? std::vector<std::string>{"a.FF", "a.FF.bak"}
@@ -400,7 +363,7 @@ void KeyMapWindowTest::refusedKeyMapIsReportedAfterTheFontIsWritten()
 
     QCOMPARE(e.dialogs.transcript(),
              QStringList{"Error: The key map was not saved: the key \"a\" has no key to display."});
-    QCOMPARE(e.dir.read(kFonts + "/a.FF"), quillfax::buildContainer(quillfax::encodeFf(firstFont())));
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), fontFileBytes(firstFont()));
     if (existing.empty())
         QVERIFY(!e.dir.exists(kFonts + "/movrel.txt"));
     else

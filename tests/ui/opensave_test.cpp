@@ -16,28 +16,13 @@
 
 using quillfax::Ttipofont1;
 using quillfax::test::FsStep;
-using quillfax::testfonts::makeFont;
+using quillfax::testfonts::fontFileBytes;
 using Kind = TScriptedDialogs::Kind;
 using Answer = TDialogs::SaveAnswer;
 
 Q_DECLARE_METATYPE(FsStep)
 
 namespace {
-
-Ttipofont1 firstFont() { return makeFont(6, {4, 5, 0, 3, 6}); }
-Ttipofont1 secondFont() { return makeFont(9, {0, 7, 7, 2}); }
-
-std::vector<std::uint8_t> containerOf(const Ttipofont1& font)
-{
-    return quillfax::buildContainer(quillfax::encodeFf(font));
-}
-
-std::string makeFolder(const EditorHarness& e, const std::string& name)
-{
-    const std::string path = e.dir.file(name);
-    QDir().mkpath(QString::fromStdString(path));
-    return path;
-}
 
 // The state a failed command must leave exactly as it was.
 struct Snapshot {
@@ -115,7 +100,7 @@ void OpenSaveTest::openReadsTheFontAndRepaintsOnlyTheCharsetBox()
     const QString labels = e.form.Label1->text() + e.form.Label6->text() + e.form.Label3->text();
 
     // A folder with a blank and a non-ASCII letter in its name.
-    const std::string folder = makeFolder(e, "zweite Schrift ü");
+    const std::string folder = e.makeFolder("zweite Schrift ü");
     const std::string path = folder + "/b.FF";
     quillfax::testfonts::writeFontFile(path, secondFont());
     e.openPath(path);
@@ -177,7 +162,7 @@ void OpenSaveTest::saveWritesTheModelWithABackup()
     e.form.SaveAndCompress1->trigger();
 
     QVERIFY(e.dialogs.shown.empty());
-    const std::vector<std::uint8_t> firstSave = containerOf(firstFontPainted());
+    const std::vector<std::uint8_t> firstSave = fontFileBytes(firstFontPainted());
     QCOMPARE(e.dir.read("font.FF"), firstSave);
     QCOMPARE(e.dir.read("font.FF.bak"), original);
     QCOMPARE(*e.form.unpackedData(), quillfax::encodeFf(firstFontPainted()));
@@ -188,7 +173,7 @@ void OpenSaveTest::saveWritesTheModelWithABackup()
     e.clickEditChar(100, 100);
     e.form.SaveAndCompress1Click();
     QCOMPARE(e.dir.read("font.FF.bak"), firstSave);
-    QCOMPARE(e.dir.read("font.FF"), containerOf(e.form.font()));
+    QCOMPARE(e.dir.read("font.FF"), fontFileBytes(e.form.font()));
     // Beside them the key map, which every save writes.
     QCOMPARE(e.dir.entries(), (std::vector<std::string>{"font.FF", "font.FF.bak", "movrel.txt"}));
     QVERIFY(e.dialogs.shown.empty());
@@ -203,7 +188,7 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
     e.form.SaveAndCompress1Click();
     const QString name = QString::fromStdString(e.dir.file("font.FF"));
     QCOMPARE(e.dialogs.transcript(), QStringList{"Message: Error renaming " + name + " in " + name + ".bak"});
-    QCOMPARE(e.dir.read("font.FF"), containerOf(firstFontPainted()));
+    QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
     QVERIFY(!e.form.isModified());
 }
 
@@ -243,9 +228,9 @@ void OpenSaveTest::notAContainerIsANoticeAndTheEditorGoesOn()
     e.pick(3);
     const Snapshot before(e.form);
 
-    const std::string folder = makeFolder(e, "elsewhere");
+    const std::string folder = e.makeFolder("elsewhere");
     const std::string plain = folder + "/plain.FF";
-    std::vector<std::uint8_t> bytes = containerOf(secondFont());
+    std::vector<std::uint8_t> bytes = fontFileBytes(secondFont());
     bytes[13] = 0x01;  // the last byte of the signature
     quillfax::testfonts::writeFileBytes(plain, bytes);
     e.openPath(plain);
@@ -272,7 +257,7 @@ void OpenSaveTest::failedOpenChangesNothing_data()
     QTest::addColumn<QByteArray>("content");  // empty: no such file
     QTest::addColumn<QString>("message");     // a part of the message
 
-    const std::vector<std::uint8_t> good = containerOf(secondFont());
+    const std::vector<std::uint8_t> good = fontFileBytes(secondFont());
     const auto bytes = [](const std::vector<std::uint8_t>& v, std::size_t n) {
         return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(std::min(n, v.size())));
     };
@@ -297,7 +282,7 @@ void OpenSaveTest::failedOpenChangesNothing()
     QVERIFY(e.show());
     openAndPaint(e);
     const Snapshot before(e.form);
-    const std::string folder = makeFolder(e, "elsewhere");
+    const std::string folder = e.makeFolder("elsewhere");
     const std::string path = folder + "/" + name.toStdString();
     if (!content.isEmpty())
         quillfax::testfonts::writeFileBytes(
@@ -315,7 +300,7 @@ void OpenSaveTest::failedOpenChangesNothing()
     e.dialogs.clear();
     e.form.SaveAndCompress1Click();
     QVERIFY(e.dialogs.shown.empty());
-    QCOMPARE(e.dir.read("font.FF"), containerOf(firstFontPainted()));
+    QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
     const QStringList left = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
     QCOMPARE(left, content.isEmpty() ? QStringList() : QStringList{name});
 }
@@ -395,7 +380,7 @@ void OpenSaveTest::unsavedChanges()
                  "Save changes to \"font.FF\" before " + before + "?");
     QCOMPARE(e.dialogs.shownOf(Kind::Error).size(), std::size_t{answer == "yes, save fails" ? 1u : 0u});
     QCOMPARE(wentOn, goesOn);
-    QCOMPARE(e.dir.read("font.FF"), saved ? containerOf(firstFontPainted()) : original);
+    QCOMPARE(e.dir.read("font.FF"), saved ? fontFileBytes(firstFontPainted()) : original);
     if (!goesOn) {
         QVERIFY(e.form.isModified());
         QVERIFY(e.form.font() == firstFontPainted());
@@ -443,9 +428,7 @@ void OpenSaveTest::whatCountsAsAChange()
         e.form.udWidth->setValue(action == "width" ? 2 : 5);
         e.form.Button2Click();
     } else if (action.startsWith("copy")) {
-        e.form.Edit3->setText(QStringLiteral("A"));
-        e.dialogs.confirmAnswers.push_back(action == "copy yes");
-        e.form.Button3Click();
+        e.copyTo(QStringLiteral("A"), action == "copy yes");
     } else if (action == "key map") {
         emit e.form.ValueListEditor1->edited();
     }

@@ -27,11 +27,15 @@ QStringList picture(const QImage& image)
     return rows;
 }
 
-QImage blank()
+// What `draw` leaves on a 5 x 4 image that nothing was drawn on.
+template <typename Draw>
+QStringList drawn(Draw draw)
 {
     QImage image(5, 4, QImage::Format_RGB32);
     image.fill(kOff);
-    return image;
+    TCanvas canvas(image);
+    draw(canvas);
+    return picture(image);
 }
 
 }  // namespace
@@ -65,10 +69,10 @@ void PaintBoxTest::fillRect()
 {
     QFETCH(QRect, edges);
     QFETCH(QStringList, expected);
-    QImage image = blank();
-    TCanvas canvas(image);
-    canvas.fillRect(edges.x(), edges.y(), edges.width(), edges.height(), kOn);
-    QCOMPARE(picture(image), expected);
+    const QStringList shown = drawn([&](TCanvas& canvas) {
+        canvas.fillRect(edges.x(), edges.y(), edges.width(), edges.height(), kOn);
+    });
+    QCOMPARE(shown, expected);
 }
 
 void PaintBoxTest::line_data()
@@ -88,20 +92,20 @@ void PaintBoxTest::line()
 {
     QFETCH(QLine, points);
     QFETCH(QStringList, expected);
-    QImage image = blank();
-    TCanvas canvas(image);
-    canvas.line(points.x1(), points.y1(), points.x2(), points.y2(), kOn);
-    QCOMPARE(picture(image), expected);
+    const QStringList shown = drawn([&](TCanvas& canvas) {
+        canvas.line(points.x1(), points.y1(), points.x2(), points.y2(), kOn);
+    });
+    QCOMPARE(shown, expected);
 }
 
 void PaintBoxTest::setPixelOutsideIsIgnored()
 {
-    QImage image = blank();
-    TCanvas canvas(image);
-    for (const QPoint p : {QPoint(-1, 0), QPoint(5, 0), QPoint(0, -1), QPoint(0, 4)})
-        canvas.setPixel(p.x(), p.y(), kOn);
-    canvas.setPixel(4, 3, kOn);
-    QCOMPARE(picture(image), (QStringList{".....", ".....", ".....", "....#"}));
+    const QStringList shown = drawn([](TCanvas& canvas) {
+        for (const QPoint p : {QPoint(-1, 0), QPoint(5, 0), QPoint(0, -1), QPoint(0, 4)})
+            canvas.setPixel(p.x(), p.y(), kOn);
+        canvas.setPixel(4, 3, kOn);
+    });
+    QCOMPARE(shown, (QStringList{".....", ".....", ".....", "....#"}));
 }
 
 void PaintBoxTest::repaintNowRunsThePaintHandlerOnceEvenWhileHidden()

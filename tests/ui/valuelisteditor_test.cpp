@@ -12,31 +12,12 @@
 #include <vector>
 
 #include "charcodes/KeyMap.h"
+#include "tests/ui/ListEditorHelpers.h"
 #include "ui/ValueListEditor.h"
 
 using quillfax::KeyMapRow;
-using Rows = std::vector<KeyMapRow>;
-
-Q_DECLARE_METATYPE(Rows)
-
-namespace quillfax {
-
-// Found by QCOMPARE through the row type's namespace: failures list the rows.
-char* toString(const std::vector<KeyMapRow>& rows)
-{
-    QStringList cells;
-    for (const KeyMapRow& row : rows) {
-        cells << QStringLiteral("%1->%2").arg(QString::fromLatin1(row.key.data(), static_cast<qsizetype>(row.key.size())),
-                                              QString::fromLatin1(row.value.data(), static_cast<qsizetype>(row.value.size())));
-    }
-    return qstrdup(("[" + cells.join(QStringLiteral(", ")) + "]").toUtf8().constData());
-}
-
-}  // namespace quillfax
 
 namespace {
-
-const Rows kStart = {{"", ""}};
 
 // Rows and current row before, the key pressed, rows and current row after.
 void addRowKeyColumns()
@@ -79,11 +60,12 @@ private:
     // when it is the only one.
     void setRows(const Rows& rows, int currentRow, int currentColumn = 0);
     void goTo(int row, int column);
-    QWidget* keyTarget() const;
-    void type(const QString& text);
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    bool editing() const { return openLineEdit() != nullptr; }
-    QLineEdit* openLineEdit() const;
+    void type(const QString& text) { typeKeys(editor_.get(), text); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        pressKey(editor_.get(), key, modifiers);
+    }
+    bool editing() const { return openCellEditor(editor_.get()) != nullptr; }
 
     std::unique_ptr<TValueListEditor> editor_;
 };
@@ -113,39 +95,6 @@ void TestValueListEditor::setRows(const Rows& rows, int currentRow, int currentC
 void TestValueListEditor::goTo(int row, int column)
 {
     editor_->setCurrentIndex(editor_->model()->index(row, column));
-}
-
-QLineEdit* TestValueListEditor::openLineEdit() const
-{
-    for (QLineEdit* edit : editor_->findChildren<QLineEdit*>()) {
-        if (edit->isVisible())
-            return edit;
-    }
-    return nullptr;
-}
-
-// Keys go where the desktop would send them: the open cell editor, else the view.
-QWidget* TestValueListEditor::keyTarget() const
-{
-    if (QLineEdit* edit = openLineEdit())
-        return edit;
-    return editor_.get();
-}
-
-// Each key is followed by what the event loop would do before the next one
-// (Return, for one, stores a cell's text from there).
-void TestValueListEditor::type(const QString& text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, keyTarget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QCoreApplication::processEvents();
-    }
-}
-
-void TestValueListEditor::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QTest::keyClick(keyTarget(), key, modifiers);
-    QCoreApplication::processEvents();
 }
 
 void TestValueListEditor::startsWithOneEmptyRowUnderTheTitles()

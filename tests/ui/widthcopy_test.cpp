@@ -52,11 +52,6 @@ QStringList rowsOf(const TLetter& letter)
     return rows;
 }
 
-std::vector<std::uint8_t> encoded(const Ttipofont1& font)
-{
-    return quillfax::encodeFf(font);
-}
-
 }  // namespace
 
 class WidthCopyTest : public QObject {
@@ -127,9 +122,7 @@ void WidthCopyTest::widerTighterAtTheSameWidthRedrawsBothBoxes()
     e.open(smallFont());
     e.pick(kB);
     // A copy into glyph 1 does not show until the charset box is drawn again.
-    e.form.Edit3->setText(QString(QChar(2)));
-    e.dialogs.confirmAnswers.push_back(true);
-    e.form.Button3Click();
+    e.copyTo(QString(QChar(2)));
     const quillfax::Point cell1 = quillfax::charsetCellOrigin(1, 257, 4, 2);
     QCOMPARE(e.charsetShows(cell1.x, cell1.y), kBlackRgb);
 
@@ -190,9 +183,7 @@ void WidthCopyTest::emptiedSlotWidenedGetsTheFontHeight()
     const std::string path = e.open(smallFont());
     // Copying the absent "C" over "A" leaves "A" present with no rows.
     e.pick(kC);
-    e.form.Edit3->setText(QStringLiteral("A"));
-    e.dialogs.confirmAnswers.push_back(true);
-    e.form.Button3Click();
+    e.copyTo(QStringLiteral("A"));
     QCOMPARE(e.dialogs.transcript(), QStringList{"Confirm: Replace A char with C char?"});
     QCOMPARE(int(e.glyph(kA).present), 1);
     QCOMPARE(int(e.glyph(kA).height), 0);
@@ -234,7 +225,7 @@ void WidthCopyTest::copyWithYes()
     QCOMPARE(int(e.form.font().widths[kA]), 4);
     QVERIFY(e.glyph(kB) == smallFont().letters[kB]);
     QCOMPARE(e.form.selectedGlyph(), kB);
-    QCOMPARE(*e.form.unpackedData(), encoded(e.form.font()));
+    QCOMPARE(*e.form.unpackedData(), quillfax::encodeFf(e.form.font()));
     QVERIFY(e.form.isModified());
     // Nothing is drawn again; the charset box shows the copy at its next paint.
     QCOMPARE(e.form.PaintBox->image(), charsetBefore);
@@ -250,9 +241,7 @@ void WidthCopyTest::copyWithNo()
     e.open(smallFont());
     const std::vector<std::uint8_t> unpacked = *e.form.unpackedData();
     e.pick(kB);
-    e.form.Edit3->setText(QStringLiteral("A"));
-    e.dialogs.confirmAnswers.push_back(false);
-    e.form.Button3Click();
+    e.copyTo(QStringLiteral("A"), false);
     QCOMPARE(e.dialogs.transcript(), QStringList{"Confirm: Replace A char with B char?"});
     QVERIFY(e.form.font() == smallFont());
     QCOMPARE(*e.form.unpackedData(), unpacked);
@@ -265,9 +254,7 @@ void WidthCopyTest::copyTargetIsTheFirstCharacterAsACharacter()
     QVERIFY(e.show());
     e.open(smallFont());
     e.pick(kB);
-    e.form.Edit3->setText(QStringLiteral("65"));
-    e.dialogs.confirmAnswers.push_back(true);
-    e.form.Button3Click();
+    e.copyTo(QStringLiteral("65"));
     // "6" is code 54: glyph 53.
     QCOMPARE(e.dialogs.transcript(), QStringList{"Confirm: Replace 6 char with B char?"});
     QVERIFY(e.glyph(53) == smallFont().letters[kB]);
@@ -280,12 +267,10 @@ void WidthCopyTest::copyIntoItsOwnSlot()
     QVERIFY(e.show());
     e.open(smallFont());
     e.pick(kA);
-    e.form.Edit3->setText(QStringLiteral("A"));
-    e.dialogs.confirmAnswers.push_back(true);
-    e.form.Button3Click();
+    e.copyTo(QStringLiteral("A"));
     QCOMPARE(e.dialogs.transcript(), QStringList{"Confirm: Replace A char with A char?"});
     QVERIFY(e.form.font() == smallFont());
-    QCOMPARE(*e.form.unpackedData(), encoded(smallFont()));
+    QCOMPARE(*e.form.unpackedData(), quillfax::encodeFf(smallFont()));
     QVERIFY(!e.form.isModified());
 }
 
@@ -311,9 +296,7 @@ void WidthCopyTest::copyDoesNothing()
     const std::vector<std::uint8_t> unpacked = *e.form.unpackedData();
     if (pick >= 0)
         e.pick(pick);
-    e.form.Edit3->setText(target);
-    e.dialogs.confirmAnswers.push_back(true);
-    e.form.Button3Click();
+    e.copyTo(target);
     QVERIFY(e.dialogs.shown.empty());
     QVERIFY(e.form.font() == smallFont());
     QCOMPARE(*e.form.unpackedData(), unpacked);
@@ -325,9 +308,7 @@ void WidthCopyTest::copiesDoNotShareTheirPixels()
     QVERIFY(e.show());
     e.open(smallFont());
     e.pick(kB);
-    e.form.Edit3->setText(QStringLiteral("A"));
-    e.dialogs.confirmAnswers.push_back(true);
-    e.form.Button3Click();
+    e.copyTo(QStringLiteral("A"));
     e.chooseColour(1);
 
     e.pick(kA);
@@ -352,9 +333,7 @@ void WidthCopyTest::copyThatMakesTheFontTooLargeIsReported()
     const std::vector<std::uint8_t> file = e.dir.read("font.FF");
 
     e.pick(0);
-    e.form.Edit3->setText(QStringLiteral("A"));
-    e.dialogs.confirmAnswers.push_back(true);
-    e.form.Button3Click();
+    e.copyTo(QStringLiteral("A"));
     const auto errors = e.dialogs.shownOf(TScriptedDialogs::Kind::Error);
     QCOMPARE(errors.size(), std::size_t{1});
     QVERIFY(!errors[0].text.isEmpty());

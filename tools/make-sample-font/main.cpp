@@ -1,11 +1,10 @@
 // make-sample-font TEXT FONT: draws the font of the text drawing TEXT and
 // writes it to FONT as a packed font file, the way the editor saves one.
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cstddef>
+#include <cstdint>
 #include <iostream>
-#include <sstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,21 +12,6 @@
 #include "pack/FileSystem.h"
 #include "pack/Madspack.h"
 #include "tools/make-sample-font/GlyphText.h"
-
-namespace {
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw quillfax::UserError(quillfax::cannotOpenMessage(path, std::strerror(errno)));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,12 +22,12 @@ int main(int argc, char** argv)
     const std::string textPath = argv[1];
     const std::string fontPath = argv[2];
     try {
-        const quillfax::Ttipofont1 font = quillfax::parseGlyphText(readText(textPath), textPath);
-        const std::vector<std::uint8_t> container = quillfax::buildContainer(quillfax::encodeFf(font));
         quillfax::PosixFileSystem fs;
-        auto file = fs.create(fontPath);
-        file->write(container);
-        file->commit();
+        const std::vector<std::uint8_t> text = fs.read(textPath, std::numeric_limits<std::size_t>::max());
+        const quillfax::Ttipofont1 font =
+            quillfax::parseGlyphText(std::string(text.begin(), text.end()), textPath);
+        // No backup: the font is made from the text, and the source tree keeps its history.
+        quillfax::writeFileReplacing(fontPath, quillfax::buildContainer(quillfax::encodeFf(font)), fs);
     } catch (const quillfax::UserError& error) {
         std::cerr << "make-sample-font: " << error.what() << '\n';
         return 1;
