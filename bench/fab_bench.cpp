@@ -71,7 +71,8 @@ void BM_ReadContainer100K(benchmark::State& state)
 {
     quillfax::PosixFileSystem fs;
     std::string path;
-    auto file = fs.createTemporary(std::filesystem::temp_directory_path() / "quillfax-bench.FF", path);
+    auto file =
+        fs.createTemporary(std::filesystem::temp_directory_path() / "quillfax-bench.FF", path);
     file->write(quillfax::buildContainer(fontLikeBytes()));
     file->commit();
     for (auto _ : state) {

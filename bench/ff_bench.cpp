@@ -27,8 +27,9 @@ Ttipofont1 buildFont(int height, WidthOf width)
         letter.present = 1;
         letter.width = font.widths[slot];
         letter.height = font.height;
-        for (int p = 0; p < w * height; ++p)
+        for (int p = 0; p < w * height; ++p) {
             letter.pixels.push_back(static_cast<std::uint8_t>((i + p + p / 7) % 4));
+        }
     }
     return font;
 }
@@ -64,8 +65,9 @@ void report(benchmark::State& state, std::size_t ffBytes)
 void BM_Decode(benchmark::State& state, std::vector<std::uint8_t> (*makeData)())
 {
     const std::vector<std::uint8_t> ff = makeData();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(quillfax::decodeFf(ff));
+    }
     report(state, ff.size());
 }
 

@@ -15,8 +15,9 @@ CodeLabels codeLabelsForCode(std::uint8_t code)
 
 CodeLabels codeLabelsForGlyph(int glyphIndex)
 {
-    if (glyphIndex < 0 || glyphIndex >= kGlyphSlots)
+    if (glyphIndex < 0 || glyphIndex >= kGlyphSlots) {
         throw std::out_of_range("glyph index " + std::to_string(glyphIndex) + " is out of range");
+    }
     return codeLabelsForCode(static_cast<std::uint8_t>(glyphCode(glyphIndex)));
 }
 

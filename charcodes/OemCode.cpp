@@ -50,18 +50,21 @@ constexpr char32_t oemUnicode(std::uint8_t c)
 template <char32_t (*toUnicode)(std::uint8_t)>
 constexpr std::optional<std::uint8_t> byteOf(char32_t u)
 {
-    for (unsigned b = 0; b < 256; ++b)
-        if (toUnicode(static_cast<std::uint8_t>(b)) == u)
+    for (unsigned b = 0; b < 256; ++b) {
+        if (toUnicode(static_cast<std::uint8_t>(b)) == u) {
             return static_cast<std::uint8_t>(b);
+        }
+    }
     return std::nullopt;
 }
 
 constexpr std::array<std::uint8_t, 256> makeAnsiToOem()
 {
     std::array<std::uint8_t, 256> table{};
-    for (unsigned c = 0; c < 256; ++c)
-        table[c] = byteOf<oemUnicode>(ansiUnicode(static_cast<std::uint8_t>(c)))
-                       .value_or(kNoCounterpart);
+    for (unsigned c = 0; c < 256; ++c) {
+        table[c] =
+            byteOf<oemUnicode>(ansiUnicode(static_cast<std::uint8_t>(c))).value_or(kNoCounterpart);
+    }
     return table;
 }
 
@@ -79,8 +82,9 @@ std::optional<std::uint8_t> unicodeToOem(char32_t u) { return byteOf<oemUnicode>
 char32_t oemRoundTrip(char32_t typed)
 {
     const auto ansi = unicodeToAnsi(typed);
-    if (!ansi)
+    if (!ansi) {
         return kNoCounterpart;
+    }
     const auto back = unicodeToAnsi(oemToUnicode(OemCode(*ansi)));
     return back ? ansiToUnicode(*back) : char32_t{kNoCounterpart};
 }

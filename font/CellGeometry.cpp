@@ -28,15 +28,17 @@ int charsetPick(int x, int y, int boxWidth, int maxWidth, int fontHeight)
 
 CellSize editCellSize(int boxWidth, int boxHeight, int glyphWidth, int glyphHeight)
 {
-    if (glyphWidth <= 0 || glyphHeight <= 0)
+    if (glyphWidth <= 0 || glyphHeight <= 0) {
         throw std::invalid_argument("a glyph without pixels has no cells");
+    }
     return {boxWidth / glyphWidth, boxHeight / glyphHeight};
 }
 
 int gridLineCount(int boxExtent, int cellExtent)
 {
-    if (cellExtent <= 0)
+    if (cellExtent <= 0) {
         throw std::invalid_argument("grid cells must be at least one pixel");
+    }
     return boxExtent / cellExtent + 1;
 }
 
@@ -48,8 +50,9 @@ CellRect editCellInterior(int column, int row, CellSize cell)
 
 Point editCellAt(int x, int y, CellSize cell)
 {
-    if (cell.width <= 0 || cell.height <= 0)
+    if (cell.width <= 0 || cell.height <= 0) {
         throw std::invalid_argument("grid cells must be at least one pixel");
+    }
     return {x / cell.width, y / cell.height};
 }
 

@@ -17,9 +17,11 @@ constexpr std::size_t kWidthTable = 2;
 // The four pixels of every byte value, the first from the top bits.
 constexpr std::array<std::array<std::uint8_t, 4>, 256> kPixelsOfByte = [] {
     std::array<std::array<std::uint8_t, 4>, 256> table{};
-    for (unsigned byte = 0; byte < 256; ++byte)
-        for (unsigned k = 0; k < 4; ++k)
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        for (unsigned k = 0; k < 4; ++k) {
             table[byte][k] = static_cast<std::uint8_t>((byte >> (6 - 2 * k)) & 0x3);
+        }
+    }
     return table;
 }();
 
@@ -28,8 +30,9 @@ void readHeader(std::span<const std::uint8_t> data, Ttipofont1& font)
     font.height = data[0];
     font.maxWidth = data[1];
     std::copy_n(data.begin() + kWidthTable, kGlyphSlots, font.widths.begin());
-    for (std::size_t i = 0; i < kGlyphSlots; ++i)
+    for (std::size_t i = 0; i < kGlyphSlots; ++i) {
         font.offsets[i] = readU16LE(data, kFfOffsetTable + 2 * i);
+    }
 }
 
 TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, int height,
@@ -37,9 +40,10 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
 {
     const std::size_t stride = glyphDataSize(width, 1);
     const std::size_t size = glyphDataSize(width, height);
-    if (size > 0 && offset + size > data.size())  // no rows, nothing to reach
+    if (size > 0 && offset + size > data.size()) {  // no rows, nothing to reach
         throw FfDamagedError("the rows of glyph " + std::to_string(index) +
                              " reach past the end of the font data");
+    }
 
     TLetter letter;
     letter.present = 1;
@@ -49,8 +53,9 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
     std::uint8_t* out = letter.pixels.data();
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = data.data() + offset + static_cast<std::size_t>(y) * stride;
-        for (int x = 4; x <= width; x += 4, out += 4)
+        for (int x = 4; x <= width; x += 4, out += 4) {
             std::memcpy(out, kPixelsOfByte[*row++].data(), 4);
+        }
         const auto rest = static_cast<std::size_t>(width % 4);  // unused pairs are skipped
         if (rest > 0) {
             std::memcpy(out, kPixelsOfByte[*row].data(), rest);
@@ -65,13 +70,15 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
 std::uint8_t* packRow(const std::uint8_t* pixels, int width, std::uint8_t* out)
 {
     int x = 0;
-    for (; x + 4 <= width; x += 4, pixels += 4)
+    for (; x + 4 <= width; x += 4, pixels += 4) {
         *out++ = static_cast<std::uint8_t>((pixels[0] & 0x3) << 6 | (pixels[1] & 0x3) << 4 |
                                            (pixels[2] & 0x3) << 2 | (pixels[3] & 0x3));
+    }
     if (x < width) {
         std::uint8_t byte = 0;
-        for (int k = 0; x + k < width; ++k)
+        for (int k = 0; x + k < width; ++k) {
             byte = static_cast<std::uint8_t>(byte | (pixels[k] & 0x3) << (6 - 2 * k));
+        }
         *out++ = byte;
     }
     return out;
@@ -89,8 +96,9 @@ std::string tooLargeMessage(int index, std::size_t position)
 
 Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
 {
-    if (data.size() < kFfHeaderSize)
+    if (data.size() < kFfHeaderSize) {
         throw FfDamagedError("the font data is shorter than its 386-byte header");
+    }
 
     Ttipofont1 font;
     readHeader(data, font);
@@ -98,8 +106,9 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
     for (int i = 0; i < kGlyphSlots; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         const int width = font.widths[slot];
-        if (width == 0)
+        if (width == 0) {
             continue;  // absent: the default record
+        }
         font.letters[slot] = decodeGlyph(data, i, width, font.height, font.offsets[slot]);
         font.maxWidth = std::max(font.maxWidth, font.widths[slot]);
     }
@@ -122,18 +131,21 @@ std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
         const int width = font.widths[slot];
         maxWidth = std::max(maxWidth, font.widths[slot]);
         if (width > 0) {
-            if (position > kFfMaxOffset)
+            if (position > kFfMaxOffset) {
                 throw FontTooLargeError(tooLargeMessage(i, position));
+            }
             if (font.letters[slot].pixels.size() <
-                static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+                static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
                 throw std::logic_error("glyph " + std::to_string(i) +
                                        " has fewer pixels than its width times the font height");
+            }
         }
         position += glyphDataSize(width, height);
         // Past 65,535 only glyphs without data can follow (checked above); their
         // entries keep the low 16 bits, and nothing reads the offset of such a glyph.
-        if (i + 1 < count)
+        if (i + 1 < count) {
             offsets[slot + 1] = static_cast<std::uint16_t>(position);
+        }
     }
 
     std::vector<std::uint8_t> out;
@@ -141,8 +153,9 @@ std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
     out.push_back(font.height);
     out.push_back(maxWidth);
     out.insert(out.end(), font.widths.begin(), font.widths.end());
-    for (const std::uint16_t offset : offsets)
+    for (const std::uint16_t offset : offsets) {
         appendU16LE(out, offset);
+    }
 
     out.resize(position);
     std::uint8_t* glyphBytes = out.data() + kFfHeaderSize;
@@ -150,8 +163,9 @@ std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
         const auto slot = static_cast<std::size_t>(i);
         const int width = font.widths[slot];
         const std::uint8_t* pixels = font.letters[slot].pixels.data();
-        for (int y = 0; y < height && width > 0; ++y)
+        for (int y = 0; y < height && width > 0; ++y) {
             glyphBytes = packRow(pixels + pixelIndex(width, 0, y), width, glyphBytes);
+        }
     }
     return out;
 }

@@ -20,27 +20,33 @@ void relayout(TLetter& letter, int newWidth)
     const int oldWidth = letter.width;
     const int height = letter.height;
     Tmatrice matrix(height, newWidth);
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < newWidth; ++c)
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < newWidth; ++c) {
             matrix.at(r, c) = c < oldWidth ? letter.pixels[pixelIndex(oldWidth, c, r)] : 0;
+        }
+    }
 
     letter.pixels.resize(cellCount(height, newWidth));
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < newWidth; ++c)
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < newWidth; ++c) {
             letter.pixels[pixelIndex(newWidth, c, r)] = matrix.at(r, c);
+        }
+    }
 }
 
 std::size_t matrixCells(int rows, int columns)
 {
-    if (rows < 0 || columns < 0)
+    if (rows < 0 || columns < 0) {
         throw std::invalid_argument("a matrix cannot have a negative size");
+    }
     return cellCount(rows, columns);
 }
 
 void checkSlot(int index)
 {
-    if (index < 0 || index >= kGlyphSlots)
+    if (index < 0 || index >= kGlyphSlots) {
         throw std::out_of_range("glyph index " + std::to_string(index) + " is out of range");
+    }
 }
 
 }  // namespace
@@ -57,28 +63,33 @@ std::uint8_t& Tmatrice::at(int row, int column)
 
 void WidenLetter(TLetter& letter, int n)
 {
-    if (n < 1)
+    if (n < 1) {
         throw std::invalid_argument("WidenLetter needs at least one column");
+    }
     relayout(letter, letter.width + n);
 }
 
 void NarrowLetter(TLetter& letter, int n)
 {
-    if (n < 1 || n > letter.width)
+    if (n < 1 || n > letter.width) {
         throw std::invalid_argument("NarrowLetter needs 1 to width columns");
+    }
     relayout(letter, letter.width - n);
 }
 
 bool setGlyphWidth(Ttipofont1& font, int index, int newWidth)
 {
-    if (newWidth < 0 || newWidth > 255)
+    if (newWidth < 0 || newWidth > 255) {
         throw std::invalid_argument("a glyph width must be 0 to 255");
-    if (index < 0 || index >= kGlyphSlots)
+    }
+    if (index < 0 || index >= kGlyphSlots) {
         return false;
+    }
     const auto slot = static_cast<std::size_t>(index);
     TLetter& letter = font.letters[slot];
-    if (letter.present == 0)
+    if (letter.present == 0) {
         return false;
+    }
 
     // Only a copy of an absent glyph is present with height 0 in a font that
     // has rows; it gets the font's rows so that its pixels stay width x font height.
@@ -88,10 +99,11 @@ bool setGlyphWidth(Ttipofont1& font, int index, int newWidth)
     }
 
     const int width = letter.width;
-    if (newWidth > width)
+    if (newWidth > width) {
         WidenLetter(letter, newWidth - width);
-    else if (newWidth < width)
+    } else if (newWidth < width) {
         NarrowLetter(letter, width - newWidth);
+    }
     letter.width = static_cast<std::uint8_t>(newWidth);
     font.widths[slot] = letter.width;
     return true;

@@ -44,7 +44,8 @@ constexpr int glyphIndexOfCode(int code) { return code - 1; }
 
 constexpr std::size_t pixelIndex(int width, int x, int y)
 {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
 }
 
 }  // namespace quillfax

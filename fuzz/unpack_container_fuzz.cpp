@@ -21,7 +21,8 @@ std::vector<std::uint8_t> fileFrom(std::span<const std::uint8_t> input)
         return {input.begin(), input.end()};
     }
     std::vector<std::uint8_t> file(quillfax::kMadspackBodyOffset, 0);
-    std::copy(quillfax::kMadspackSignature.begin(), quillfax::kMadspackSignature.end(), file.begin());
+    std::copy(quillfax::kMadspackSignature.begin(), quillfax::kMadspackSignature.end(),
+              file.begin());
     std::copy(input.begin() + 1, input.begin() + 5, file.begin() + 18);
     file.insert(file.end(), input.begin() + 5, input.end());
     return file;

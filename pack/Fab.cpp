@@ -23,10 +23,7 @@ constexpr std::size_t kReserveForAnyFont = 128 * 1024;
 // of the current one is taken, so every caller sees the stream order right.
 class BodyReader {
 public:
-    explicit BodyReader(std::span<const std::uint8_t> body) : body_(body)
-    {
-        word_ = readWord();
-    }
+    explicit BodyReader(std::span<const std::uint8_t> body) : body_(body) { word_ = readWord(); }
 
     unsigned bit()
     {
@@ -95,10 +92,7 @@ private:
     unsigned bitsLeft_ = 16;
 };
 
-std::string byteCount(std::size_t n)
-{
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
-}
+std::string byteCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 [[noreturn]] void throwTooLarge(std::size_t cap)
 {
@@ -119,9 +113,8 @@ void copyBack(std::vector<std::uint8_t>& out, std::size_t distance, std::size_t 
 {
     const std::size_t end = out.size();
     if (distance > end) {
-        throw FabDamagedError("a copy at unpacked byte " + std::to_string(end) +
-                              " reaches back " + byteCount(distance) +
-                              ", before the first byte");
+        throw FabDamagedError("a copy at unpacked byte " + std::to_string(end) + " reaches back " +
+                              byteCount(distance) + ", before the first byte");
     }
     if (length > cap - end) {
         throwTooLarge(cap);
@@ -156,20 +149,20 @@ struct TailRow {
 };
 
 constexpr std::array<TailRow, 16> kTailRows = {{
-    {0x0002, false, 0, 0xF0, 8},   // r = 1
-    {0x0005, false, 0, 0xF0, 7},   // r = 2
-    {0x000B, false, 0, 0xF0, 6},   // r = 3
-    {0x0017, false, 0, 0x00, 3},   // r = 4
-    {0x002F, false, 0, 0xF0, 4},   // r = 5
-    {0x005F, false, 0, 0xF0, 3},   // r = 6
-    {0x00BF, false, 0, 0xF0, 2},   // r = 7
-    {0x017F, false, 0, 0xF0, 3},   // r = 8
-    {0x02FF, false, 0, 0xF0, 2},   // r = 9
-    {0x05FF, false, 0, 0xF0, 1},   // r = 10
-    {0x0BFF, false, 0, 0xF0, 0},   // r = 11
-    {0x17FF, false, 0, 0xF0, 15},  // r = 12
-    {0x2FFF, false, 0, 0xF0, 14},  // r = 13
-    {0x5FFF, false, 0, 0xF0, 13},  // r = 14
+    {0x0002, false, 0, 0xF0, 8},       // r = 1
+    {0x0005, false, 0, 0xF0, 7},       // r = 2
+    {0x000B, false, 0, 0xF0, 6},       // r = 3
+    {0x0017, false, 0, 0x00, 3},       // r = 4
+    {0x002F, false, 0, 0xF0, 4},       // r = 5
+    {0x005F, false, 0, 0xF0, 3},       // r = 6
+    {0x00BF, false, 0, 0xF0, 2},       // r = 7
+    {0x017F, false, 0, 0xF0, 3},       // r = 8
+    {0x02FF, false, 0, 0xF0, 2},       // r = 9
+    {0x05FF, false, 0, 0xF0, 1},       // r = 10
+    {0x0BFF, false, 0, 0xF0, 0},       // r = 11
+    {0x17FF, false, 0, 0xF0, 15},      // r = 12
+    {0x2FFF, false, 0, 0xF0, 14},      // r = 13
+    {0x5FFF, false, 0, 0xF0, 13},      // r = 14
     {0xBFFF, true, 0x0000, 0xF0, 10},  // r = 15: the marker's 1 is bit 15
     {0x7FFF, true, 0x0001, 0xF0, 9},   // r = 16: the marker's 0 is bit 15
 }};

@@ -40,9 +40,9 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
         throw UserError(damagedFontMessage(fileName, e.what()));
     } catch (const UserError&) {
         if (cutShort) {
-            throw UserError(damagedFontMessage(
-                fileName, "its packed data goes on past " + std::to_string(file.size()) +
-                              " bytes, more than any font needs"));
+            throw UserError(damagedFontMessage(fileName, "its packed data goes on past " +
+                                                             std::to_string(file.size()) +
+                                                             " bytes, more than any font needs"));
         }
         throw;
     }
@@ -52,8 +52,8 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
     const auto wanted = static_cast<std::size_t>(declared);
     if (decoded.size() < wanted) {
         throw UserError(damagedFontMessage(fileName, "it declares " + std::to_string(wanted) +
-                                                     " unpacked bytes but holds only " +
-                                                     std::to_string(decoded.size())));
+                                                         " unpacked bytes but holds only " +
+                                                         std::to_string(decoded.size())));
     }
     decoded.resize(wanted);
     return decoded;
@@ -124,10 +124,7 @@ std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
     return file;
 }
 
-std::string backupName(const std::string& fileName)
-{
-    return fileName + ".bak";
-}
+std::string backupName(const std::string& fileName) { return fileName + ".bak"; }
 
 std::string backupRenameMessage(const std::string& fileName)
 {

@@ -23,10 +23,7 @@ namespace quillfax {
 
 namespace {
 
-std::string reason(int error)
-{
-    return std::strerror(error);
-}
+std::string reason(int error) { return std::strerror(error); }
 
 // Owns one file descriptor and closes it on every path.
 class FileDescriptor {
@@ -135,7 +132,8 @@ int renameNoReplaceCall(const char* from, const char* to)
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 #elif defined(SYS_renameat2)
-    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
 #else
     errno = ENOSYS;
     return -1;
@@ -245,10 +243,7 @@ bool PosixFileSystem::renameNoReplace(const std::string& from, const std::string
     return false;
 }
 
-bool PosixFileSystem::remove(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0;
-}
+bool PosixFileSystem::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 void PosixFileSystem::replace(const std::string& from, const std::string& to)
 {

@@ -6,8 +6,9 @@
 
 QString TDialogs::errorReportText(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
         return message + QLatin1Char('.');
+    }
     return message;
 }
 
@@ -21,9 +22,12 @@ QStringList qtNameFilters(const QString& filter)
         description.remove(trailingPatterns);
         QStringList patterns;
         for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            for (const QString& variant : {pattern.trimmed().toLower(), pattern.trimmed().toUpper()})
-                if (!patterns.contains(variant))
+            for (const QString& variant :
+                 {pattern.trimmed().toLower(), pattern.trimmed().toUpper()}) {
+                if (!patterns.contains(variant)) {
                     patterns.append(variant);
+                }
+            }
         }
         result.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                       QLatin1Char(')'));
@@ -41,13 +45,16 @@ bool TQtDialogs::executeOpen(QWidget* parent, TOpenDialog& dialog)
     box.setFileMode(QFileDialog::AnyFile);
     box.setNameFilters(qtNameFilters(dialog.Filter));
     box.setDefaultSuffix(dialog.DefaultExt);
-    if (!dialog.FileName.isEmpty())
+    if (!dialog.FileName.isEmpty()) {
         box.selectFile(dialog.FileName);
-    if (box.exec() != QDialog::Accepted)
+    }
+    if (box.exec() != QDialog::Accepted) {
         return false;
+    }
     const QStringList chosen = box.selectedFiles();
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         return false;
+    }
     dialog.FileName = chosen.first();
     return true;
 }
@@ -88,11 +95,8 @@ TDialogs::SaveAnswer TQtDialogs::askSaveChanges(QWidget* parent, const QString& 
 {
     switch (runBox(parent, QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), question,
                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
-    case QMessageBox::Yes:
-        return SaveAnswer::Yes;
-    case QMessageBox::No:
-        return SaveAnswer::No;
-    default:
-        return SaveAnswer::Cancel;
+    case QMessageBox::Yes: return SaveAnswer::Yes;
+    case QMessageBox::No: return SaveAnswer::No;
+    default: return SaveAnswer::Cancel;
     }
 }

@@ -21,16 +21,19 @@ void TCanvas::fillRect(int left, int top, int right, int bottom, QRgb colour)
     top = std::max(top, 0);
     right = std::min(right, width_);
     bottom = std::min(bottom, height_);
-    if (left >= right || top >= bottom)
+    if (left >= right || top >= bottom) {
         return;
-    for (int y = top; y < bottom; ++y)
+    }
+    for (int y = top; y < bottom; ++y) {
         std::fill(row(y) + left, row(y) + right, colour);
+    }
 }
 
 void TCanvas::line(int x0, int y0, int x1, int y1, QRgb colour)
 {
-    if (x0 == x1 && y0 == y1)
+    if (x0 == x1 && y0 == y1) {
         return;
+    }
     // The grid is all horizontal and vertical lines: each is a rectangle one
     // pixel across that holds the start point and stops short of the end point.
     if (x0 == x1 || y0 == y1) {
@@ -70,14 +73,16 @@ void TPaintBox::repaintNow()
     repaint();
     // A box that is not on screen gets no paint event; its image is brought
     // up to date all the same.
-    if (renders_ == before)
+    if (renders_ == before) {
         render();
+    }
 }
 
 void TPaintBox::render()
 {
-    if (image_.size() != size())
+    if (image_.size() != size()) {
         image_ = QImage(size(), QImage::Format_RGB32);
+    }
     if (!image_.isNull() && OnPaint) {
         TCanvas canvas(image_);
         OnPaint(canvas);
@@ -105,6 +110,7 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
     // While a button is held the box keeps getting moves outside itself;
     // only positions over the box are reported.
     const QPoint at = event->position().toPoint();
-    if (OnMouseMove && rect().contains(at))
+    if (OnMouseMove && rect().contains(at)) {
         OnMouseMove(at.x(), at.y());
+    }
 }

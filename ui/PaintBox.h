@@ -22,8 +22,9 @@ public:
     void fillRect(int left, int top, int right, int bottom, QRgb colour);
     void setPixel(int x, int y, QRgb colour)
     {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) {
             row(y)[x] = colour;
+        }
     }
     // A one-pixel line; the end point itself is not drawn.
     void line(int x0, int y0, int x1, int y1, QRgb colour);

@@ -61,27 +61,22 @@ QString sansFamily()
 {
     const QString metricCompatible = QStringLiteral("Liberation Sans");
     return QFontDatabase::families().contains(metricCompatible) ? metricCompatible
-                                                                 : QStringLiteral("DejaVu Sans");
+                                                                : QStringLiteral("DejaVu Sans");
 }
 
-QFont sansFont(int pixels, bool bold = false)
-{
-    return pixelFont(sansFamily(), pixels, bold);
-}
+QFont sansFont(int pixels, bool bold = false) { return pixelFont(sansFamily(), pixels, bold); }
 
-QFont oemFont(int pixels)
-{
-    return pixelFont(QStringLiteral("DejaVu Sans Mono"), pixels, false);
-}
+QFont oemFont(int pixels) { return pixelFont(QStringLiteral("DejaVu Sans Mono"), pixels, false); }
 
 // A label keeps its place and grows to show its whole text: the substitute
 // fonts are wider than the ones the sizes were made for.
 void fitLabel(QLabel* label)
 {
     const QSize needed = label->sizeHint();
-    if (needed.width() > label->width() || needed.height() > label->height())
+    if (needed.width() > label->width() || needed.height() > label->height()) {
         label->resize(std::max(needed.width(), label->width()),
                       std::max(needed.height(), label->height()));
+    }
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
@@ -110,16 +105,10 @@ void setLabelText(QLabel* label, const QString& text)
     fitLabel(label);
 }
 
-QString characterText(char32_t c)
-{
-    return QString::fromUcs4(&c, 1);
-}
+QString characterText(char32_t c) { return QString::fromUcs4(&c, 1); }
 
 // The character of OEM byte `oem`, as the symbol label and the copy question show it.
-QString oemCharacterText(std::uint8_t oem)
-{
-    return characterText(quillfax::oemToUnicode(oem));
-}
+QString oemCharacterText(std::uint8_t oem) { return characterText(quillfax::oemToUnicode(oem)); }
 
 // The ANSI code of the first character of `text`; '?' for one outside code page 1252.
 std::uint8_t firstAnsiCode(const QString& text)
@@ -329,8 +318,9 @@ void TForm1::FormCreate()
 
 void TForm1::FillColorBox()
 {
-    if (ColorBox1->count() > 0)
+    if (ColorBox1->count() > 0) {
         return;
+    }
     for (int value = 0; value < quillfax::kPaletteSize; ++value) {
         const auto slot = static_cast<std::size_t>(value);
         const std::uint32_t colourValue = quillfax::kPaletteColourValues[slot];
@@ -348,14 +338,17 @@ void TForm1::OpenFF1Click()
 {
     runCommand([this] {
         // A cell still being typed in is part of what the save question is about.
-        if (!ValueListEditor1->commitEdit())
+        if (!ValueListEditor1->commitEdit()) {
             return;
+        }
         OpenDialog.Filter = QStringLiteral("Font files (*.ff)|*.FF");
         OpenDialog.DefaultExt = QStringLiteral("FF");
-        if (!dialogs_.executeOpen(this, OpenDialog))
+        if (!dialogs_.executeOpen(this, OpenDialog)) {
             return;
-        if (!saveChangesFirst(QStringLiteral("opening another font")))
+        }
+        if (!saveChangesFirst(QStringLiteral("opening another font"))) {
             return;
+        }
 
         // Nothing of the window's state changes until the whole file has
         // decoded, so a failed Open leaves the open font as it was.
@@ -374,10 +367,7 @@ void TForm1::OpenFF1Click()
     });
 }
 
-void TForm1::SaveAndCompress1Click()
-{
-    saveFont();
-}
+void TForm1::SaveAndCompress1Click() { saveFont(); }
 
 bool TForm1::saveFont()
 {
@@ -385,8 +375,9 @@ bool TForm1::saveFont()
         dialogs_.showMessage(this, QStringLiteral("No font is open. Open a font file first."));
         return false;
     }
-    if (!ValueListEditor1->commitEdit())
+    if (!ValueListEditor1->commitEdit()) {
         return false;
+    }
     bool saved = false;
     runCommand([this, &saved] {
         quillfax::saveFontFile(currentFileName_, font_, *unpacked_, fs_,
@@ -414,44 +405,38 @@ void TForm1::loadKeyMap()
     ValueListEditor1->refresh();
 }
 
-void TForm1::Exit1Click()
-{
-    close();
-}
+void TForm1::Exit1Click() { close(); }
 
-void TForm1::About1Click()
-{
-    dialogs_.showMessage(this, QString::fromLatin1(kApplicationTitle));
-}
+void TForm1::About1Click() { dialogs_.showMessage(this, QString::fromLatin1(kApplicationTitle)); }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (saveChangesFirst(QStringLiteral("closing")))
+    if (saveChangesFirst(QStringLiteral("closing"))) {
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TForm1::saveChangesFirst(const QString& before)
 {
     // Without an open font there is nothing that a save could keep.
-    if (!fontOpen())
+    if (!fontOpen()) {
         return true;
+    }
     // A refused cell edit is reported, and the window stays as it is.
-    if (!ValueListEditor1->commitEdit())
+    if (!ValueListEditor1->commitEdit()) {
         return false;
-    if (!modified_)
+    }
+    if (!modified_) {
         return true;
+    }
     const QString name = QFileInfo(QFile::decodeName(currentFileName_.c_str())).fileName();
-    const QString question =
-        QStringLiteral("Save changes to \"%1\" before %2?").arg(name, before);
+    const QString question = QStringLiteral("Save changes to \"%1\" before %2?").arg(name, before);
     switch (dialogs_.askSaveChanges(this, question)) {
-    case TDialogs::SaveAnswer::Yes:
-        return saveFont();
-    case TDialogs::SaveAnswer::No:
-        return true;
-    case TDialogs::SaveAnswer::Cancel:
-        break;
+    case TDialogs::SaveAnswer::Yes: return saveFont();
+    case TDialogs::SaveAnswer::No: return true;
+    case TDialogs::SaveAnswer::Cancel: break;
     }
     return false;
 }
@@ -461,39 +446,45 @@ bool TForm1::saveChangesFirst(const QString& before)
 void TForm1::PaintBoxPaint(TCanvas& canvas)
 {
     canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack);
-    if (font_.glyphCount == 0)
+    if (font_.glyphCount == 0) {
         return;
+    }
 
     const auto colours = paletteRgb();
     const int boxWidth = PaintBox->width();
     const int glyphs = std::min<int>(font_.glyphCount, quillfax::kGlyphSlots);
     for (int i = 0; i < glyphs; ++i) {
         const TLetter& letter = font_.letters[static_cast<std::size_t>(i)];
-        if (letter.present == 0)
+        if (letter.present == 0) {
             continue;
+        }
         const quillfax::Point origin =
             quillfax::charsetCellOrigin(i, boxWidth, font_.maxWidth, font_.height);
         // Only the part that lies in the box is drawn.
         const int rows = std::min<int>(letter.height, canvas.height() - origin.y);
         const int columns = std::min<int>(letter.width, canvas.width() - origin.x);
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 const std::uint8_t v = letter.pixels[quillfax::pixelIndex(letter.width, c, r)];
-                if (v != 0)
+                if (v != 0) {
                     canvas.setPixel(origin.x + c, origin.y + r, colours[v]);
+                }
             }
+        }
     }
 }
 
 void TForm1::PaintBoxMouseDown(int x, int y)
 {
     runCommand([this, x, y] {
-        if (font_.glyphCount == 0)
+        if (font_.glyphCount == 0) {
             return;
+        }
         const int index =
             quillfax::charsetPick(x, y, PaintBox->width(), font_.maxWidth, font_.height);
-        if (index < 0 || index >= font_.glyphCount)
+        if (index < 0 || index >= font_.glyphCount) {
             return;
+        }
         const TLetter& letter = font_.letters[static_cast<std::size_t>(index)];
         udWidth->setValue(letter.width);
         udHeight->setValue(letter.height);
@@ -507,11 +498,13 @@ void TForm1::PaintBoxMouseDown(int x, int y)
 
 TLetter* TForm1::editableGlyph()
 {
-    if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots)
+    if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots) {
         return nullptr;
+    }
     TLetter& letter = font_.letters[static_cast<std::size_t>(selected_)];
-    if (letter.present == 0 || letter.width == 0 || letter.height == 0)
+    if (letter.present == 0 || letter.width == 0 || letter.height == 0) {
         return nullptr;
+    }
     return &letter;
 }
 
@@ -527,48 +520,57 @@ void TForm1::PaintBox_editcharPaint(TCanvas& canvas)
     canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack);
     setLabelText(Label1, QString::number(selected_));
     const TLetter* letter = editableGlyph();
-    if (letter == nullptr)
+    if (letter == nullptr) {
         return;
+    }
 
     const int boxWidth = PaintBox_editchar->width();
     const int boxHeight = PaintBox_editchar->height();
     cell_ = quillfax::editCellSize(boxWidth, boxHeight, letter->width, letter->height);
 
     const QRgb silver = rgbOfColourValue(quillfax::kGridColourValue);
-    for (int k = 0; k < quillfax::gridLineCount(boxWidth, cell_.width); ++k)
+    for (int k = 0; k < quillfax::gridLineCount(boxWidth, cell_.width); ++k) {
         canvas.line(k * cell_.width, 0, k * cell_.width, boxHeight, silver);
-    for (int k = 0; k < quillfax::gridLineCount(boxHeight, cell_.height); ++k)
+    }
+    for (int k = 0; k < quillfax::gridLineCount(boxHeight, cell_.height); ++k) {
         canvas.line(0, k * cell_.height, boxWidth, k * cell_.height, silver);
+    }
 
     showCodeLabels(quillfax::codeLabelsForGlyph(selected_));
 
     // Cells one pixel wide or high are all grid line: nothing inside to fill.
-    if (cell_.width < 2 || cell_.height < 2)
+    if (cell_.width < 2 || cell_.height < 2) {
         return;
+    }
     const auto colours = paletteRgb();
-    for (int r = 0; r < letter->height; ++r)
+    for (int r = 0; r < letter->height; ++r) {
         for (int c = 0; c < letter->width; ++c) {
             const std::uint8_t v = letter->pixels[quillfax::pixelIndex(letter->width, c, r)];
-            if (v == 0)
+            if (v == 0) {
                 continue;
+            }
             const quillfax::CellRect inside = quillfax::editCellInterior(c, r, cell_);
             canvas.fillRect(inside.left, inside.top, inside.right, inside.bottom, colours[v]);
         }
+    }
 }
 
 void TForm1::PaintBox_editcharMouseDown(int x, int y)
 {
     runCommand([this, x, y] {
         TLetter* letter = editableGlyph();
-        if (letter == nullptr || cell_.width <= 0 || cell_.height <= 0)
+        if (letter == nullptr || cell_.width <= 0 || cell_.height <= 0) {
             return;
+        }
         const quillfax::Point at = quillfax::editCellAt(x, y, cell_);
-        if (at.x < 0 || at.y < 0 || at.x >= letter->width || at.y >= letter->height)
+        if (at.x < 0 || at.y < 0 || at.x >= letter->width || at.y >= letter->height) {
             return;
+        }
         // Until a colour is chosen there is no pixel value to paint with.
         const int value = ColorBox1->currentIndex();
-        if (value < 0 || value >= quillfax::kPaletteSize)
+        if (value < 0 || value >= quillfax::kPaletteSize) {
             return;
+        }
         std::uint8_t& pixel = letter->pixels[quillfax::pixelIndex(letter->width, at.x, at.y)];
         if (pixel != value) {
             pixel = static_cast<std::uint8_t>(value);
@@ -582,8 +584,9 @@ void TForm1::PaintBox_editcharMouseDown(int x, int y)
 void TForm1::PaintBox_editcharMouseMove(int x, int y)
 {
     runCommand([this, x, y] {
-        if (editableGlyph() == nullptr || cell_.width <= 0 || cell_.height <= 0)
+        if (editableGlyph() == nullptr || cell_.width <= 0 || cell_.height <= 0) {
             return;
+        }
         const quillfax::Point at = quillfax::editCellAt(x, y, cell_);
         setLabelText(Label2, QStringLiteral("%1,%2").arg(at.x).arg(at.y));
     });
@@ -594,14 +597,17 @@ void TForm1::PaintBox_editcharMouseMove(int x, int y)
 void TForm1::Button2Click()
 {
     runCommand([this] {
-        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots)
+        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots) {
             return;
+        }
         const TLetter& letter = font_.letters[static_cast<std::size_t>(selected_)];
         const TLetter before = letter;
-        if (!quillfax::setGlyphWidth(font_, selected_, udWidth->value()))
+        if (!quillfax::setGlyphWidth(font_, selected_, udWidth->value())) {
             return;
-        if (letter != before)
+        }
+        if (letter != before) {
             modified_ = true;
+        }
         PaintBox_editchar->repaintNow();
         PaintBox->repaintNow();
     });
@@ -610,14 +616,17 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     runCommand([this] {
-        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots)
+        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots) {
             return;
+        }
         const QString text = Edit3->text();
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             return;
+        }
         const int target = quillfax::glyphOfCharacter(firstAnsiCode(text), font_.glyphCount);
-        if (target < 0)
+        if (target < 0) {
             return;
+        }
 
         const auto symbolOf = [](int glyph) {
             return oemCharacterText(quillfax::codeLabelsForGlyph(glyph).oemByte);
@@ -625,17 +634,20 @@ void TForm1::Button3Click()
         const QString question = QStringLiteral("Replace ") + symbolOf(target) +
                                  QStringLiteral(" char with ") + symbolOf(selected_) +
                                  QStringLiteral(" char?");
-        if (!dialogs_.confirm(this, question))
+        if (!dialogs_.confirm(this, question)) {
             return;
+        }
 
         const TLetter before = font_.letters[static_cast<std::size_t>(target)];
         quillfax::copyGlyph(font_, selected_, target);
-        if (font_.letters[static_cast<std::size_t>(target)] != before)
+        if (font_.letters[static_cast<std::size_t>(target)] != before) {
             modified_ = true;
+        }
         // A font too large to encode keeps the copy in the model; the error
         // is reported and the unpacked data stays as it was.
-        if (unpacked_)
+        if (unpacked_) {
             *unpacked_ = quillfax::encodeFf(font_);
+        }
     });
 }
 
@@ -645,13 +657,15 @@ void TForm1::Edit1Change()
 {
     runCommand([this] {
         const QString text = Edit1->text();
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             return;
+        }
         const std::uint8_t code = firstAnsiCode(text);
         showCodeLabels(quillfax::codeLabelsForCode(code));
         const int glyph = quillfax::glyphOfCharacter(code, font_.glyphCount);
-        if (glyph < 0)
+        if (glyph < 0) {
             return;
+        }
         selected_ = glyph;
         PaintBox_editchar->repaintNow();
     });

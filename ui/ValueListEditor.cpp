@@ -65,20 +65,25 @@ public:
     {
         return parent.isValid() ? 0 : static_cast<int>(keyMap_.rowCount());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 2;
+    }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
             return {};
+        }
         const quillfax::KeyMapRow& row = keyMap_.row(static_cast<std::size_t>(index.row()));
         return textOfBytes(index.column() == TValueListEditor::kKeyColumn ? row.key : row.value);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
             return QAbstractTableModel::headerData(section, orientation, role);
+        }
         return section == TValueListEditor::kKeyColumn ? QStringLiteral("Key")
                                                        : QStringLiteral("Key to display");
     }
@@ -90,8 +95,9 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        if (!index.isValid() || role != Qt::EditRole)
+        if (!index.isValid() || role != Qt::EditRole) {
             return false;
+        }
         const QString text = value.toString();
         const auto bytes = bytesOfText(text);
         if (!bytes) {
@@ -101,13 +107,15 @@ public:
         const auto row = static_cast<std::size_t>(index.row());
         const bool isKey = index.column() == TValueListEditor::kKeyColumn;
         const quillfax::KeyMapRow& current = keyMap_.row(row);
-        if (*bytes == (isKey ? current.key : current.value))
+        if (*bytes == (isKey ? current.key : current.value)) {
             return true;
+        }
         try {
-            if (isKey)
+            if (isKey) {
                 keyMap_.setKey(row, *bytes);
-            else
+            } else {
                 keyMap_.setValue(row, *bytes);
+            }
         } catch (const quillfax::UserError& e) {
             reportError_(QString::fromStdString(e.what()));
             return false;
@@ -118,7 +126,8 @@ public:
 
     bool insertRowAboveCurrent()
     {
-        return insertRow(keyMap_.rowForInsertAboveCurrent(), &quillfax::KeyMap::insertRowAboveCurrent);
+        return insertRow(keyMap_.rowForInsertAboveCurrent(),
+                         &quillfax::KeyMap::insertRowAboveCurrent);
     }
 
     bool addRowBelowLast()
@@ -130,8 +139,9 @@ public:
     {
         const int row = static_cast<int>(keyMap_.currentRow());
         if (keyMap_.rowCount() == 1) {
-            if (keyMap_.row(0).isEmpty())
+            if (keyMap_.row(0).isEmpty()) {
                 return;
+            }
             keyMap_.deleteCurrentRow();
             emit dataChanged(index(0, 0), index(0, 1));
             return;
@@ -143,8 +153,9 @@ public:
 
     void restoreRow(std::size_t row, const quillfax::KeyMapRow& before)
     {
-        if (keyMap_.row(row) == before)
+        if (keyMap_.row(row) == before) {
             return;
+        }
         try {
             keyMap_.setRow(row, before);
         } catch (const quillfax::UserError& e) {
@@ -165,8 +176,9 @@ private:
     // Inserts the row that `insert` adds at `at`, telling the view; false when there is none.
     bool insertRow(std::optional<std::size_t> at, bool (quillfax::KeyMap::*insert)())
     {
-        if (!at)
+        if (!at) {
             return false;
+        }
         beginInsertRows({}, static_cast<int>(*at), static_cast<int>(*at));
         (keyMap_.*insert)();
         endInsertRows();
@@ -201,14 +213,16 @@ public:
     {
         QStyledItemDelegate::setEditorData(editor, index);
         // Typing replaces the character rather than being refused by the length limit.
-        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             edit->selectAll();
+        }
     }
 
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
-        if (editor == editor_)
+        if (editor == editor_) {
             editor_ = nullptr;
+        }
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
@@ -237,8 +251,9 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress &&
-            view_->handleRowKey(*static_cast<QKeyEvent*>(event)))
+            view_->handleRowKey(*static_cast<QKeyEvent*>(event))) {
             return true;
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -253,10 +268,11 @@ private:
     static QColor gridColour(const QStyleOptionViewItem& option)
     {
         const QStyle* style = option.widget ? option.widget->style() : nullptr;
-        if (!style)
+        if (!style) {
             return option.palette.color(QPalette::Mid);
-        return QColor::fromRgba(
-            static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        }
+        return QColor::fromRgba(static_cast<QRgb>(
+            style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
     }
 
     TValueListEditor* view_;
@@ -302,8 +318,9 @@ void TValueListEditor::refresh()
 bool TValueListEditor::commitEdit()
 {
     QWidget* editor = delegate_->openEditor();
-    if (!editor)
+    if (!editor) {
         return true;
+    }
     const int refusalsBefore = refusals_;
     commitData(editor);
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -312,8 +329,9 @@ bool TValueListEditor::commitEdit()
 
 void TValueListEditor::discardEdit()
 {
-    if (QWidget* editor = delegate_->openEditor())
+    if (QWidget* editor = delegate_->openEditor()) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void TValueListEditor::keyPressEvent(QKeyEvent* event)
@@ -339,13 +357,15 @@ bool TValueListEditor::handleRowKey(const QKeyEvent& event)
 
     switch (event.key()) {
     case Qt::Key_Delete:
-        if (!ctrl)
+        if (!ctrl) {
             return false;
+        }
         deleteCurrentRow();
         return true;
     case Qt::Key_Up:
-        if (!ctrl)
+        if (!ctrl) {
             return false;
+        }
         goToRow(0);
         return true;
     case Qt::Key_Down:
@@ -353,29 +373,24 @@ bool TValueListEditor::handleRowKey(const QKeyEvent& event)
             goToRow(lastRow);
             return true;
         }
-        if (!plain || static_cast<int>(keyMap_.currentRow()) != lastRow)
+        if (!plain || static_cast<int>(keyMap_.currentRow()) != lastRow) {
             return false;
+        }
         addRowBelowLast();
         return true;
     case Qt::Key_Insert:
-        if (!plain)
+        if (!plain) {
             return false;
+        }
         insertRowAboveCurrent();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-void TValueListEditor::insertRowAboveCurrent()
-{
-    addRow(&TKeyMapModel::insertRowAboveCurrent);
-}
+void TValueListEditor::insertRowAboveCurrent() { addRow(&TKeyMapModel::insertRowAboveCurrent); }
 
-void TValueListEditor::addRowBelowLast()
-{
-    addRow(&TKeyMapModel::addRowBelowLast);
-}
+void TValueListEditor::addRowBelowLast() { addRow(&TKeyMapModel::addRowBelowLast); }
 
 void TValueListEditor::addRow(bool (TKeyMapModel::*add)())
 {
@@ -385,8 +400,9 @@ void TValueListEditor::addRow(bool (TKeyMapModel::*add)())
     movingCursor_ = true;
     const bool added = (model_->*add)();
     movingCursor_ = false;
-    if (added)
+    if (added) {
         showCurrentRow(column);
+    }
 }
 
 void TValueListEditor::deleteCurrentRow()
@@ -423,8 +439,9 @@ void TValueListEditor::showCurrentRow(int column)
 void TValueListEditor::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (movingCursor_ || !current.isValid())
+    if (movingCursor_ || !current.isValid()) {
         return;
+    }
     const auto row = static_cast<std::size_t>(current.row());
     if (!previous.isValid() || previous.row() != current.row()) {
         keyMap_.setCurrentRow(row);
@@ -436,8 +453,9 @@ void TValueListEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEd
 {
     QTableView::closeEditor(editor, hint);
     // Escape in a cell editor takes back the whole row, as Escape outside does.
-    if (hint == QAbstractItemDelegate::RevertModelCache)
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
         restoreCurrentRow();
+    }
 }
 
 void TValueListEditor::reportError(const QString& message)

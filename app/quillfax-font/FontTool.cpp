@@ -69,7 +69,8 @@ void runInfo(Args args, std::ostream& out, std::ostream&, FileSystem& fs)
     // The packed size is taken from the file as it is, so that bytes past the
     // end marker show up too; the open above has already checked the header.
     const std::size_t fileSize = fs.read(fileName, std::numeric_limits<std::size_t>::max()).size();
-    const std::size_t packedSize = fileSize > kMadspackHeaderSize ? fileSize - kMadspackHeaderSize : 0;
+    const std::size_t packedSize =
+        fileSize > kMadspackHeaderSize ? fileSize - kMadspackHeaderSize : 0;
 
     out << "height: " << static_cast<int>(loaded.font.height) << '\n'
         << "max width: " << static_cast<int>(loaded.font.maxWidth) << '\n'
@@ -114,14 +115,15 @@ void runPack(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     }
     if (input.size() > kFabOutputCap) {
         throw ToolError("Cannot pack \"" + inName + "\": it holds more than " +
-                        std::to_string(kFabOutputCap) + " bytes, more than a font file can unpack to.");
+                        std::to_string(kFabOutputCap) +
+                        " bytes, more than a font file can unpack to.");
     }
     writeContainer(fileName, input, fs,
                    [&err](const std::string& message) { printWarning(err, message); });
 }
 
 constexpr Command kCommands[] = {
-    {"info", 1, runInfo},     {"dump", 1, runDump},     {"resave", 1, runResave},
+    {"info", 1, runInfo},     {"dump", 1, runDump}, {"resave", 1, runResave},
     {"unpack", 2, runUnpack}, {"pack", 2, runPack},
 };
 
@@ -156,7 +158,8 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
                                    (command->argumentCount == 1 ? " argument" : " arguments") +
                                    ", " + std::to_string(commandArgs.size()) + " given");
     }
-    if (std::any_of(commandArgs.begin(), commandArgs.end(), [](const std::string& a) { return a.empty(); })) {
+    if (std::any_of(commandArgs.begin(), commandArgs.end(),
+                    [](const std::string& a) { return a.empty(); })) {
         return usageError(err, "a file name is empty");
     }
 

@@ -48,9 +48,11 @@ ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::pat
     posix_spawn_file_actions_t actions;
     check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
     check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "addopen stdin");
-    check(posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+    check(posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600),
           "addopen stdout");
-    check(posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+    check(posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600),
           "addopen stderr");
 
     pid_t pid = 0;

@@ -115,22 +115,24 @@ TEST_P(UsageErrorTest, PrintsUsageToStandardErrorAndExits2)
     const ToolRun result = run(args);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind(std::string("quillfax-font: ") + GetParam().problem, 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind(std::string("quillfax-font: ") + GetParam().problem, 0), 0u)
+        << result.err;
     EXPECT_NE(result.err.find(kUsageStart), std::string::npos) << result.err;
     EXPECT_TRUE(folder().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , UsageErrorTest,
-    ::testing::Values(UsageCase{"NoCommand", {}, "no command given"},
-                      UsageCase{"UnknownCommand", {"show", "@"}, "unknown command \"show\""},
-                      UsageCase{"InfoWithoutFile", {"info"}, "info takes 1 argument, 0 given"},
-                      UsageCase{"DumpWithTwoFiles", {"dump", "@", "@"}, "dump takes 1 argument, 2 given"},
-                      UsageCase{"ResaveWithTwoFiles", {"resave", "@", "x"}, "resave takes 1 argument"},
-                      UsageCase{"UnpackWithoutOut", {"unpack", "@"}, "unpack takes 2 arguments, 1 given"},
-                      UsageCase{"PackWithThree", {"pack", "a", "@", "b"}, "pack takes 2 arguments, 3 given"},
-                      UsageCase{"PackToAnEmptyName", {"pack", "@", ""}, "a file name is empty"},
-                      UsageCase{"InfoOfAnEmptyName", {"info", ""}, "a file name is empty"}),
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "no command given"},
+        UsageCase{"UnknownCommand", {"show", "@"}, "unknown command \"show\""},
+        UsageCase{"InfoWithoutFile", {"info"}, "info takes 1 argument, 0 given"},
+        UsageCase{"DumpWithTwoFiles", {"dump", "@", "@"}, "dump takes 1 argument, 2 given"},
+        UsageCase{"ResaveWithTwoFiles", {"resave", "@", "x"}, "resave takes 1 argument"},
+        UsageCase{"UnpackWithoutOut", {"unpack", "@"}, "unpack takes 2 arguments, 1 given"},
+        UsageCase{"PackWithThree", {"pack", "a", "@", "b"}, "pack takes 2 arguments, 3 given"},
+        UsageCase{"PackToAnEmptyName", {"pack", "@", ""}, "a file name is empty"},
+        UsageCase{"InfoOfAnEmptyName", {"info", ""}, "a file name is empty"}),
     CaseName{});
 
 // --- info -------------------------------------------------------------------
@@ -159,11 +161,13 @@ Bytes twoGlyphFontWithMaxWidth(std::uint8_t maxWidth)
     return ff;
 }
 
-std::string infoText(int height, int maxWidth, int present, std::size_t unpacked, std::size_t packed)
+std::string infoText(int height, int maxWidth, int present, std::size_t unpacked,
+                     std::size_t packed)
 {
     return "height: " + std::to_string(height) + "\nmax width: " + std::to_string(maxWidth) +
-           "\npresent glyphs: " + std::to_string(present) + "\nunpacked size: " +
-           std::to_string(unpacked) + "\npacked size: " + std::to_string(packed) + "\n";
+           "\npresent glyphs: " + std::to_string(present) +
+           "\nunpacked size: " + std::to_string(unpacked) +
+           "\npacked size: " + std::to_string(packed) + "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,14 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"TwoGlyphFont", [] { return buildContainer(testfonts::twoGlyphFontBytes()); },
                  infoText(2, 5, 2, 392, fabLiteralPackedSize(392))},
         // The max width shown is the one the Open leaves: raised to the widest glyph.
-        InfoCase{"MaxWidthBelowWidestGlyph", [] { return buildContainer(twoGlyphFontWithMaxWidth(1)); },
+        InfoCase{"MaxWidthBelowWidestGlyph",
+                 [] { return buildContainer(twoGlyphFontWithMaxWidth(1)); },
                  infoText(2, 5, 2, 392, fabLiteralPackedSize(392))},
-        InfoCase{"MaxWidthAboveWidestGlyph", [] { return buildContainer(twoGlyphFontWithMaxWidth(200)); },
+        InfoCase{"MaxWidthAboveWidestGlyph",
+                 [] { return buildContainer(twoGlyphFontWithMaxWidth(200)); },
                  infoText(2, 200, 2, 392, fabLiteralPackedSize(392))},
         // The packed size is the file's, so bytes after the end marker count.
-        InfoCase{"BytesAfterTheEndMarker",
-                 [] { return concat(buildContainer(testfonts::twoGlyphFontBytes()), Bytes(5, 0xAB)); },
-                 infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
+        InfoCase{
+            "BytesAfterTheEndMarker",
+            [] { return concat(buildContainer(testfonts::twoGlyphFontBytes()), Bytes(5, 0xAB)); },
+            infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
         InfoCase{"EveryGlyphPresent",
                  [] { return buildContainer(encodeFf(testfonts::makeUniformFont(9, 6))); },
                  infoText(9, 6, 128, 386 + 128 * 9 * 2, fabLiteralPackedSize(386 + 128 * 9 * 2))},
@@ -194,7 +201,8 @@ void expectNumbers(const JsonValue& array, const auto& expected)
     ASSERT_EQ(array.kind, JsonValue::Kind::Array);
     ASSERT_EQ(array.items.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(array.items[i].integer(), static_cast<std::int64_t>(expected[i])) << "entry " << i;
+        EXPECT_EQ(array.items[i].integer(), static_cast<std::int64_t>(expected[i]))
+            << "entry " << i;
     }
 }
 
@@ -210,7 +218,7 @@ std::string pixelDigits(const TLetter& letter)
 void expectJsonIsFont(const JsonValue& json, const Ttipofont1& font)
 {
     ASSERT_EQ(json.keys(), (std::vector<std::string>{"height", "maxWidth", "glyphCount", "widths",
-                                                      "offsets", "glyphs"}));
+                                                     "offsets", "glyphs"}));
     EXPECT_EQ(json.at("height").integer(), font.height);
     EXPECT_EQ(json.at("maxWidth").integer(), font.maxWidth);
     EXPECT_EQ(json.at("glyphCount").integer(), 128);
@@ -257,8 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes},
                       // The offsets shown are the file's, not the ones a save would write.
                       BytesCase{"SharedGlyphData", twoGlyphFontSharingData},
-                      BytesCase{"ManyWidths",
-                               [] { return encodeFf(testfonts::makeFont(3, {1, 4, 5, 0, 8, 13, 255})); }},
+                      BytesCase{
+                          "ManyWidths",
+                          [] {
+                              return encodeFf(testfonts::makeFont(3, {1, 4, 5, 0, 8, 13, 255}));
+                          }},
                       BytesCase{"NoGlyphs", [] { return encodeFf(testfonts::makeFont(0, {})); }}),
     CaseName{});
 
@@ -364,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
     , PackRoundTripTest,
     ::testing::Values(BytesCase{"SeventeenBytes", [] { return randomBytes(17, 0); }},
                       BytesCase{"NotAFont", [] { return randomBytes(600, 3); }},
-                      BytesCase{"HeaderOnlyFont", [] { return encodeFf(testfonts::makeFont(4, {})); }},
+                      BytesCase{"HeaderOnlyFont",
+                                [] { return encodeFf(testfonts::makeFont(4, {})); }},
                       BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes}),
     CaseName{});
 
@@ -395,7 +407,8 @@ struct PackFailureCase {
     std::function<std::string(const std::string& inPath)> message;
 };
 
-class PackFailureTest : public FontToolTest, public ::testing::WithParamInterface<PackFailureCase> {};
+class PackFailureTest : public FontToolTest,
+                        public ::testing::WithParamInterface<PackFailureCase> {};
 
 TEST_P(PackFailureTest, LeavesTheFontFileAlone)
 {
@@ -423,7 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PackFailureCase{"EmptyInput", [](const std::string& in) { writeFileBytes(in, {}); },
                         [](const std::string& in) { return tooShortMessage(in, 0); }},
-        PackFailureCase{"SixteenBytes", [](const std::string& in) { writeFileBytes(in, randomBytes(16, 0)); },
+        PackFailureCase{"SixteenBytes",
+                        [](const std::string& in) { writeFileBytes(in, randomBytes(16, 0)); },
                         [](const std::string& in) { return tooShortMessage(in, 16); }},
         PackFailureCase{"MissingInput", [](const std::string&) {},
                         [](const std::string& in) {
@@ -546,12 +560,14 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::optional<Bytes>(file);
                     },
                     false},
-        BadFileCase{"FewerBytesThanDeclared", [] { return std::optional<Bytes>(withDeclaredSize(1000)); },
-                    false},
+        BadFileCase{"FewerBytesThanDeclared",
+                    [] { return std::optional<Bytes>(withDeclaredSize(1000)); }, false},
         BadFileCase{"FfShorterThanItsHeader",
                     [] { return std::optional<Bytes>(buildContainer(randomBytes(385, 0))); }, true},
-        BadFileCase{"GlyphRowsPastTheEnd",
-                    [] { return std::optional<Bytes>(buildContainer(ffHeaderWithUnstoredGlyph())); }, true}),
+        BadFileCase{
+            "GlyphRowsPastTheEnd",
+            [] { return std::optional<Bytes>(buildContainer(ffHeaderWithUnstoredGlyph())); },
+            true}),
     CaseName{});
 
 // The exact texts, independent of the core that makes them.

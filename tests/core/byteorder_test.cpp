@@ -33,8 +33,8 @@ TEST(ByteOrder, ReadPastTheEndIsAReadError)
         std::size_t width;
         std::size_t offset;
     } cases[] = {
-        {"u8 at end", 1, 5},       {"u8 huge", 1, kHuge},         {"u16 last byte", 2, 4},
-        {"u16 huge", 2, kHuge - 1}, {"u32 one short", 4, 2},      {"u32 huge", 4, kHuge - 2},
+        {"u8 at end", 1, 5},        {"u8 huge", 1, kHuge},   {"u16 last byte", 2, 4},
+        {"u16 huge", 2, kHuge - 1}, {"u32 one short", 4, 2}, {"u32 huge", 4, kHuge - 2},
     };
     for (const auto& c : cases) {
         try {

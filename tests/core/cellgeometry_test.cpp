@@ -35,9 +35,9 @@ TEST(CharsetCells, OriginOfAGlyphCell)
         int fontHeight;
         Point origin;
     };
-    for (const Case c : {Case{0, 8, 10, {0, 0}}, Case{27, 8, 10, {243, 0}}, Case{28, 8, 10, {0, 11}},
-                         Case{30, 8, 10, {18, 11}}, Case{127, 8, 10, {135, 44}},
-                         Case{80, 30, 30, {0, 310}}}) {
+    for (const Case c :
+         {Case{0, 8, 10, {0, 0}}, Case{27, 8, 10, {243, 0}}, Case{28, 8, 10, {0, 11}},
+          Case{30, 8, 10, {18, 11}}, Case{127, 8, 10, {135, 44}}, Case{80, 30, 30, {0, 310}}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(charsetCellOrigin(c.index, kCharsetWidth, c.maxWidth, c.fontHeight), c.origin);
     }
@@ -59,19 +59,19 @@ TEST_P(CharsetPick, NamesTheGlyphOfTheCellUnderThePointer)
     EXPECT_EQ(charsetPick(c.x, c.y, kCharsetWidth, 8, 10), c.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeightTenMaxWidthEight, CharsetPick,
-    testing::Values(PickCase{"TopLeft", 0, 0, 0}, PickCase{"InsideGlyph30", 20, 12, 30},
-                    PickCase{"GapColumnAndRowOfGlyph30", 26, 21, 30},
-                    PickCase{"LastWholeCellOfTheFirstRow", 251, 0, 27},
-                    PickCase{"StripRightOfTheLastCell", 254, 0, 28},
-                    PickCase{"StripRightOfTheLastCellSecondRow", 256, 11, 56},
-                    PickCase{"BelowTheLastGlyph", 200, 50, 134}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(HeightTenMaxWidthEight, CharsetPick,
+                         testing::Values(PickCase{"TopLeft", 0, 0, 0},
+                                         PickCase{"InsideGlyph30", 20, 12, 30},
+                                         PickCase{"GapColumnAndRowOfGlyph30", 26, 21, 30},
+                                         PickCase{"LastWholeCellOfTheFirstRow", 251, 0, 27},
+                                         PickCase{"StripRightOfTheLastCell", 254, 0, 28},
+                                         PickCase{"StripRightOfTheLastCellSecondRow", 256, 11, 56},
+                                         PickCase{"BelowTheLastGlyph", 200, 50, 134}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CharsetCells, PickAndOriginAgreeForEveryGlyph)
 {
-    for (const int maxWidth : {1, 5, 8, 30, 255})
+    for (const int maxWidth : {1, 5, 8, 30, 255}) {
         for (int index = 0; index < 128; ++index) {
             const Point origin = charsetCellOrigin(index, kCharsetWidth, maxWidth, 10);
             EXPECT_EQ(charsetPick(origin.x, origin.y, kCharsetWidth, maxWidth, 10), index);
@@ -79,6 +79,7 @@ TEST(CharsetCells, PickAndOriginAgreeForEveryGlyph)
                       index)
                 << "bottom-right gap pixel of glyph " << index << ", max width " << maxWidth;
         }
+    }
 }
 
 // --- EditChar box.

@@ -28,10 +28,7 @@ Bytes concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-Bytes zeros(std::size_t n)
-{
-    return Bytes(n, 0);
-}
+Bytes zeros(std::size_t n) { return Bytes(n, 0); }
 
 Bytes counting(std::uint8_t first, std::size_t n)
 {
@@ -69,20 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"NoOpThenLiteral",
                    {0x2D, 0x00, 0x41, 0x00, 0x00, 0x01, 0x42, 0x00, 0xF0, 0x00},
                    {0x41, 0x42}},
-        DecodeCase{"LongFormOneBack", {0x15, 0x00, 0x41, 0xFF, 0xF1, 0x00, 0xF0, 0x00},
+        DecodeCase{"LongFormOneBack",
+                   {0x15, 0x00, 0x41, 0xFF, 0xF1, 0x00, 0xF0, 0x00},
                    {0x41, 0x41, 0x41, 0x41}},
-        DecodeCase{"LongFormThirdByte", {0x15, 0x00, 0x07, 0xFF, 0xF0, 0x02, 0x00, 0xF0, 0x00},
+        DecodeCase{"LongFormThirdByte",
+                   {0x15, 0x00, 0x07, 0xFF, 0xF0, 0x02, 0x00, 0xF0, 0x00},
                    {7, 7, 7, 7}},
-        DecodeCase{"ShortFormLongest", {0x59, 0x00, 0x07, 0xFF, 0x00, 0xF0, 0x00},
-                   {7, 7, 7, 7, 7, 7}},
-        DecodeCase{"ShortFormShortestTwoBack", {0x83, 0x00, 0x01, 0x02, 0xFE, 0x00, 0xF0, 0x00},
+        DecodeCase{
+            "ShortFormLongest", {0x59, 0x00, 0x07, 0xFF, 0x00, 0xF0, 0x00}, {7, 7, 7, 7, 7, 7}},
+        DecodeCase{"ShortFormShortestTwoBack",
+                   {0x83, 0x00, 0x01, 0x02, 0xFE, 0x00, 0xF0, 0x00},
                    {1, 2, 1, 2}},
-        DecodeCase{"LiteralOnBit15",
-                   concat({{0xFF, 0xFF}, counting(1, 15), {0x02, 0x00}, {0x10}, {0x00, 0xF0, 0x00}}),
-                   counting(1, 16)},
-        DecodeCase{"ShortFormSplitByBit15",
-                   concat({{0xFF, 0x3F}, counting(1, 14), {0x0B, 0x00}, {0xFF}, {0x00, 0xF0, 0x00}}),
-                   concat({counting(1, 14), Bytes(5, 14)})},
+        DecodeCase{
+            "LiteralOnBit15",
+            concat({{0xFF, 0xFF}, counting(1, 15), {0x02, 0x00}, {0x10}, {0x00, 0xF0, 0x00}}),
+            counting(1, 16)},
+        DecodeCase{
+            "ShortFormSplitByBit15",
+            concat({{0xFF, 0x3F}, counting(1, 14), {0x0B, 0x00}, {0xFF}, {0x00, 0xF0, 0x00}}),
+            concat({counting(1, 14), Bytes(5, 14)})},
         DecodeCase{"EndMarkerZeroOnBit15",
                    concat({{0xFF, 0x7F}, counting(1, 15), {0x01, 0x00}, {0x00, 0xF0, 0x00}}),
                    counting(1, 15)},
@@ -92,8 +94,20 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BytesAfterEndMarkerUnread", {0x02, 0x00, 0x00, 0xF0, 0x00, 0xDE, 0xAD}, {}}),
     CaseName{});
 
-enum class Form { Literal, Short2, Short3, Short4, Short5, Long3, Long17, LongExtended3,
-                  LongExtended256, NoOp, LongFar, ShortFar };
+enum class Form {
+    Literal,
+    Short2,
+    Short3,
+    Short4,
+    Short5,
+    Long3,
+    Long17,
+    LongExtended3,
+    LongExtended256,
+    NoOp,
+    LongFar,
+    ShortFar
+};
 
 void addToken(FabStreamBuilder& b, Form form)
 {
@@ -182,10 +196,7 @@ struct DamagedCase {
     std::string message;
 };
 
-Bytes bodyOf(FabStreamBuilder b)
-{
-    return b.body();
-}
+Bytes bodyOf(FabStreamBuilder b) { return b.body(); }
 
 class FabDecodeDamaged : public testing::TestWithParam<DamagedCase> {};
 
@@ -213,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HalfAFlagWord", {0x01}, kFabOutputCap, false, kRead},
         DamagedCase{"LiteralMissing", {0x01, 0x00}, kFabOutputCap, false, kRead},
         DamagedCase{"LongFormWithoutB1", {0x02, 0x00, 0x00}, kFabOutputCap, false, kRead},
-        DamagedCase{"LongFormWithoutThirdByte", {0x02, 0x00, 0x00, 0xF0}, kFabOutputCap, false, kRead},
+        DamagedCase{
+            "LongFormWithoutThirdByte", {0x02, 0x00, 0x00, 0xF0}, kFabOutputCap, false, kRead},
         DamagedCase{"ShortFormWithoutItsByte", {0x01, 0x00, 0x41}, kFabOutputCap, false, kRead},
         DamagedCase{"NoEndMarker", {0x07, 0x00, 1, 2, 3}, kFabOutputCap, false, kRead},
         DamagedCase{"FlagWordAfterBit15Missing", concat({{0xFF, 0xFF}, counting(1, 15)}),
@@ -221,12 +233,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The word after the marker's last flag bit is fetched even though it is never used.
         DamagedCase{"WordAfterMarkerOnBit15Missing", concat({{0xFF, 0x7F}, counting(1, 15)}),
                     kFabOutputCap, false, kRead},
-        DamagedCase{"ShortCopyFirst", {0x00, 0x00, 0xFF}, kFabOutputCap, true,
+        DamagedCase{"ShortCopyFirst",
+                    {0x00, 0x00, 0xFF},
+                    kFabOutputCap,
+                    true,
                     "a copy at unpacked byte 0 reaches back 1 byte, before the first byte"},
         DamagedCase{"LongCopyOneTooFar",
-                    bodyOf(FabStreamBuilder().literals({1, 2, 3, 4}).longCopy(5, 3)), kFabOutputCap, true,
-                    "a copy at unpacked byte 4 reaches back 5 bytes, before the first byte"},
-        DamagedCase{"ExtendedCopyFirst", {0x02, 0x00, 0x00, 0x00, 0x05}, kFabOutputCap, true,
+                    bodyOf(FabStreamBuilder().literals({1, 2, 3, 4}).longCopy(5, 3)), kFabOutputCap,
+                    true, "a copy at unpacked byte 4 reaches back 5 bytes, before the first byte"},
+        DamagedCase{"ExtendedCopyFirst",
+                    {0x02, 0x00, 0x00, 0x00, 0x05},
+                    kFabOutputCap,
+                    true,
                     "a copy at unpacked byte 0 reaches back 4096 bytes, before the first byte"},
         DamagedCase{"LiteralPastCap", bodyOf(FabStreamBuilder().literals(counting(0, 11)).end()),
                     10, true, "it unpacks to more than 10 bytes"},
@@ -234,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                     bodyOf(FabStreamBuilder().literals(counting(0, 40)).end()), 20, true,
                     "it unpacks to more than 20 bytes"},
         DamagedCase{"CopyPastCap",
-                    bodyOf(FabStreamBuilder().literals({9}).longCopyExtended(1, 200).end()), 200, true,
-                    "it unpacks to more than 200 bytes"}),
+                    bodyOf(FabStreamBuilder().literals({9}).longCopyExtended(1, 200).end()), 200,
+                    true, "it unpacks to more than 200 bytes"}),
     CaseName{});
 
 TEST(FabDecode, OutputUpToTheCapIsAccepted)
@@ -325,7 +343,8 @@ TEST(FabEncode, EveryTailRowIsByteExact)
             const Bytes lastInput(input.end() - static_cast<std::ptrdiff_t>(row.r), input.end());
             const Bytes tail = concat({row.flagWord, lastInput, row.closing});
             ASSERT_GE(packed.size(), tail.size());
-            EXPECT_EQ(Bytes(packed.end() - static_cast<std::ptrdiff_t>(tail.size()), packed.end()), tail)
+            EXPECT_EQ(Bytes(packed.end() - static_cast<std::ptrdiff_t>(tail.size()), packed.end()),
+                      tail)
                 << "row " << row.r << ", n = " << n;
             EXPECT_EQ(packed.size(), 4 + 2 * (1 + laterBlocks) + n + 2 + row.closing.size());
         }

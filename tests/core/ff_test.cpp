@@ -50,8 +50,9 @@ TEST(FfTwoGlyphFont, EncodesToTheKnown392Bytes)
     EXPECT_EQ(offsetIn(ff, 0), 386);
     EXPECT_EQ(offsetIn(ff, 1), 388);
     EXPECT_EQ(offsetIn(ff, 2), 388);
-    for (std::size_t i = 3; i < kGlyphSlots; ++i)
+    for (std::size_t i = 3; i < kGlyphSlots; ++i) {
         EXPECT_EQ(offsetIn(ff, i), 392) << "glyph " << i;
+    }
     EXPECT_EQ(glyphDataOf(ff), (Bytes{0x6C, 0x34, 0x55, 0x80, 0xC0, 0x40}));
     EXPECT_EQ(font, before);
 }
@@ -81,8 +82,9 @@ TEST(FfEncode, FontWithoutGlyphDataIsTheHeaderAlone)
     const Bytes ff = encodeFf(allAbsent);
     ASSERT_EQ(ff.size(), 386u);
     EXPECT_EQ(ff[0], 7);
-    for (std::size_t i = 0; i < kGlyphSlots; ++i)
+    for (std::size_t i = 0; i < kGlyphSlots; ++i) {
         EXPECT_EQ(offsetIn(ff, i), 386) << "glyph " << i;
+    }
 
     // Before any load (glyph count 0) only offset 0 is set; the rest is the model's.
     Ttipofont1 unloaded;
@@ -118,9 +120,8 @@ TEST_P(FfRowLayout, PacksARowIntoWholeBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FfRowLayout,
-                         testing::Values(RowCase{1, {0xC0}}, RowCase{3, {0xFC}},
-                                         RowCase{4, {0xFF}}, RowCase{5, {0xFF, 0xC0}},
-                                         RowCase{8, {0xFF, 0xFF}},
+                         testing::Values(RowCase{1, {0xC0}}, RowCase{3, {0xFC}}, RowCase{4, {0xFF}},
+                                         RowCase{5, {0xFF, 0xC0}}, RowCase{8, {0xFF, 0xFF}},
                                          RowCase{9, {0xFF, 0xFF, 0xC0}}),
                          [](const auto& p) { return "Width" + std::to_string(p.param.width); });
 
@@ -143,7 +144,7 @@ TEST(FfDecode, IgnoresUnusedBitPairsAndEncodesThemAsZero)
 TEST(FfDecode, SharedOffsetsGiveEqualGlyphsThatEncodeAsSeparateCopies)
 {
     Bytes ff = twoGlyphFontBytes();
-    ff[2 + 1] = 3;        // glyph 1 as wide as glyph 0 ...
+    ff[2 + 1] = 3;          // glyph 1 as wide as glyph 0 ...
     setOffset(ff, 1, 386);  // ... reading the same bytes
 
     const Ttipofont1 font = decodeFf(ff);
@@ -211,8 +212,9 @@ TEST(FfDecode, FontHeightZeroGivesPresentGlyphsWithoutPixels)
 TEST(FfRoundTrip, DecodingTheEncodingGivesTheFontBack)
 {
     std::vector<int> mixed;
-    for (int i = 0; i < 128; ++i)
+    for (int i = 0; i < 128; ++i) {
         mixed.push_back(i % 7 == 0 ? 0 : i % 23 + 1);
+    }
     const std::vector<std::pair<std::string, Ttipofont1>> fonts = {
         {"uniform 16 x 8", testfonts::makeUniformFont(16, 8)},
         {"mixed widths", makeFont(11, mixed)},
@@ -258,29 +260,28 @@ const std::string kShortHeader = "the font data is shorter than its 386-byte hea
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, FfDamaged,
-    testing::Values(
-        DamagedCase{"Empty", {}, kShortHeader},
-        DamagedCase{"OneByteShortOfTheHeader", Bytes(385, 0), kShortHeader},
-        DamagedCase{"LastRowCutShort", twoGlyphFontWith([](Bytes& ff) { ff.pop_back(); }),
-                    "the rows of glyph 2 reach past the end of the font data"},
-        DamagedCase{"OffsetAtTheEnd",
-                    twoGlyphFontWith([](Bytes& ff) { setOffset(ff, 0, 392); }),
-                    "the rows of glyph 0 reach past the end of the font data"},
-        DamagedCase{"OffsetFarPastTheEnd",
-                    twoGlyphFontWith([](Bytes& ff) {
-                        ff[2 + 12] = 1;
-                        setOffset(ff, 12, 0xFFFF);
-                    }),
-                    "the rows of glyph 12 reach past the end of the font data"},
-        DamagedCase{"HeaderOnlyWithAWidth",
-                    [] {
-                        Bytes ff(kGlyphData, 0);
-                        ff[0] = 1;
-                        ff[2 + 127] = 1;
-                        setOffset(ff, 127, 386);
-                        return ff;
-                    }(),
-                    "the rows of glyph 127 reach past the end of the font data"}),
+    testing::Values(DamagedCase{"Empty", {}, kShortHeader},
+                    DamagedCase{"OneByteShortOfTheHeader", Bytes(385, 0), kShortHeader},
+                    DamagedCase{"LastRowCutShort",
+                                twoGlyphFontWith([](Bytes& ff) { ff.pop_back(); }),
+                                "the rows of glyph 2 reach past the end of the font data"},
+                    DamagedCase{"OffsetAtTheEnd",
+                                twoGlyphFontWith([](Bytes& ff) { setOffset(ff, 0, 392); }),
+                                "the rows of glyph 0 reach past the end of the font data"},
+                    DamagedCase{"OffsetFarPastTheEnd", twoGlyphFontWith([](Bytes& ff) {
+                                    ff[2 + 12] = 1;
+                                    setOffset(ff, 12, 0xFFFF);
+                                }),
+                                "the rows of glyph 12 reach past the end of the font data"},
+                    DamagedCase{"HeaderOnlyWithAWidth",
+                                [] {
+                                    Bytes ff(kGlyphData, 0);
+                                    ff[0] = 1;
+                                    ff[2 + 127] = 1;
+                                    setOffset(ff, 127, 386);
+                                    return ff;
+                                }(),
+                                "the rows of glyph 127 reach past the end of the font data"}),
     [](const auto& p) { return p.param.name; });
 
 // --- Fonts too large for 16-bit offsets.

@@ -108,7 +108,9 @@ TEST_F(FontFileTest, ContainerErrorsPassThroughUnchanged)
         openFontFile(dir.file("MISSING.FF"), fs);
         FAIL() << "opened a missing file";
     } catch (const UserError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + dir.file("MISSING.FF") + "\". ", 0), 0u)
+        EXPECT_EQ(
+            std::string(e.what()).rfind("Cannot open file \"" + dir.file("MISSING.FF") + "\". ", 0),
+            0u)
             << e.what();
     }
 }

@@ -66,31 +66,62 @@ TEST_P(DecodeKeyMapTest, AppendsTheEntriesAndKeepsWhatCameBeforeAnError)
 INSTANTIATE_TEST_SUITE_P(
     Files, DecodeKeyMapTest,
     testing::Values(
-        DecodeCase{"TwoEntriesFillTheStartRow", kStart, 0, {2, 'a', 'b', 'c', 'd'}, kAbCd,
-                   std::nullopt},
+        DecodeCase{
+            "TwoEntriesFillTheStartRow", kStart, 0, {2, 'a', 'b', 'c', 'd'}, kAbCd, std::nullopt},
         DecodeCase{"NoEntries", kStart, 0, {0, 'a', 'b'}, kStart, std::nullopt},
-        DecodeCase{"BytesAfterTheEntriesAreIgnored", kStart, 0, {1, 'a', 'b', 'c', 'd', 'e'},
-                   {{"a", "b"}}, std::nullopt},
-        DecodeCase{"BytesTakenWithoutConversion", kStart, 0, {1, 0xE9, 0x80}, {{"\xE9", "\x80"}},
+        DecodeCase{"BytesAfterTheEntriesAreIgnored",
+                   kStart,
+                   0,
+                   {1, 'a', 'b', 'c', 'd', 'e'},
+                   {{"a", "b"}},
                    std::nullopt},
-        DecodeCase{"AppendedBelowRowsTheUserHas", {{"x", "y"}}, 0, {1, 'a', 'b'},
-                   {{"x", "y"}, {"a", "b"}}, std::nullopt},
+        DecodeCase{"BytesTakenWithoutConversion",
+                   kStart,
+                   0,
+                   {1, 0xE9, 0x80},
+                   {{"\xE9", "\x80"}},
+                   std::nullopt},
+        DecodeCase{"AppendedBelowRowsTheUserHas",
+                   {{"x", "y"}},
+                   0,
+                   {1, 'a', 'b'},
+                   {{"x", "y"}, {"a", "b"}},
+                   std::nullopt},
         DecodeCase{"EmptyFile", kStart, 0, {}, kStart, std::string(kStreamReadError)},
-        DecodeCase{"CountThreeWithTwoEntries", kStart, 0, {3, 'a', 'b', 'c', 'd'}, kAbCd,
+        DecodeCase{"CountThreeWithTwoEntries",
+                   kStart,
+                   0,
+                   {3, 'a', 'b', 'c', 'd'},
+                   kAbCd,
                    std::string(kStreamReadError)},
-        DecodeCase{"LastEntryWithoutItsValue", kStart, 0, {2, 'a', 'b', 'c'}, {{"a", "b"}},
+        DecodeCase{"LastEntryWithoutItsValue",
+                   kStart,
+                   0,
+                   {2, 'a', 'b', 'c'},
+                   {{"a", "b"}},
                    std::string(kStreamReadError)},
         // A second Open of the same folder: every entry is there already.
-        DecodeCase{"SameEntriesAgainAddNothing", kAbCd, 1, {2, 'a', 'b', 'c', 'd'}, kAbCd,
+        DecodeCase{
+            "SameEntriesAgainAddNothing", kAbCd, 1, {2, 'a', 'b', 'c', 'd'}, kAbCd, std::nullopt},
+        DecodeCase{"SameEntryTwiceInTheFile",
+                   kStart,
+                   0,
+                   {2, 'a', 'b', 'a', 'b'},
+                   {{"a", "b"}},
                    std::nullopt},
-        DecodeCase{"SameEntryTwiceInTheFile", kStart, 0, {2, 'a', 'b', 'a', 'b'}, {{"a", "b"}},
-                   std::nullopt},
-        DecodeCase{"KeyHeldWithAnotherValue", {{"a", "b"}}, 0, {2, 'c', 'd', 'a', 'x'},
-                   {{"a", "b"}, {"c", "d"}}, duplicateKeyMessage("a")},
-        DecodeCase{"EqualsSignKeyStopsTheLoad", kStart, 0, {3, 'a', 'b', '=', 'x', 'c', 'd'},
-                   {{"a", "b"}}, std::string(kKeyEqualsSignError)},
-        DecodeCase{"EqualsSignValueIsFine", kStart, 0, {1, 'a', '='}, {{"a", "="}},
-                   std::nullopt}),
+        DecodeCase{"KeyHeldWithAnotherValue",
+                   {{"a", "b"}},
+                   0,
+                   {2, 'c', 'd', 'a', 'x'},
+                   {{"a", "b"}, {"c", "d"}},
+                   duplicateKeyMessage("a")},
+        DecodeCase{"EqualsSignKeyStopsTheLoad",
+                   kStart,
+                   0,
+                   {3, 'a', 'b', '=', 'x', 'c', 'd'},
+                   {{"a", "b"}},
+                   std::string(kKeyEqualsSignError)},
+        DecodeCase{"EqualsSignValueIsFine", kStart, 0, {1, 'a', '='}, {{"a", "="}}, std::nullopt}),
     CaseName{});
 
 struct EncodeCase {
@@ -109,13 +140,12 @@ TEST_P(EncodeKeyMapTest, WritesTheCountAndThePairsOfRowsWithAKey)
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, EncodeKeyMapTest,
-    testing::Values(EncodeCase{"StartRowOnly", kStart, {0}},
-                    EncodeCase{"TwoRowsAndAnEmptyOne", {{"a", "b"}, {"c", "d"}, {"", ""}},
-                               {2, 'a', 'b', 'c', 'd'}},
-                    EncodeCase{"RowsWithoutAKeyAreSkipped", {{"", "v"}, {"a", "b"}, {"", ""}},
-                               {1, 'a', 'b'}},
-                    EncodeCase{"BytesWrittenWithoutConversion", {{"\xE9", "\x80"}},
-                               {1, 0xE9, 0x80}}),
+    testing::Values(
+        EncodeCase{"StartRowOnly", kStart, {0}},
+        EncodeCase{
+            "TwoRowsAndAnEmptyOne", {{"a", "b"}, {"c", "d"}, {"", ""}}, {2, 'a', 'b', 'c', 'd'}},
+        EncodeCase{"RowsWithoutAKeyAreSkipped", {{"", "v"}, {"a", "b"}, {"", ""}}, {1, 'a', 'b'}},
+        EncodeCase{"BytesWrittenWithoutConversion", {{"\xE9", "\x80"}}, {1, 0xE9, 0x80}}),
     CaseName{});
 
 struct RefusedCase {
@@ -361,8 +391,9 @@ TEST_P(KeyMapFileFailureTest, SaveReportsTheFailingStep)
 
     std::string expected = c.message;
     if (c.namesTheFile) {
-        expected = c.failing == FsStep::Create ? cannotCreateMessage(inWork(), test::kInjectedReason)
-                                               : cannotOpenMessage(inWork(), test::kInjectedReason);
+        expected = c.failing == FsStep::Create
+                       ? cannotCreateMessage(inWork(), test::kInjectedReason)
+                       : cannotOpenMessage(inWork(), test::kInjectedReason);
     }
     EXPECT_EQ(error, expected);
 }

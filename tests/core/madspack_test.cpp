@@ -78,8 +78,9 @@ TEST(BuildContainer, HeaderOf386ByteFont)
 {
     const Bytes file = buildContainer(Bytes(386, 0x55));
     ASSERT_EQ(file.size(), 625u);
-    const Bytes head = {0x4D, 0x41, 0x44, 0x53, 0x50, 0x41, 0x43, 0x4B, 0x20, 0x32, 0x2E, 0x30, 0x1A,
-                        0x00, 0x01, 0x00, 0x01, 0x00, 0x82, 0x01, 0x00, 0x00, 0xC1, 0x01, 0x00, 0x00};
+    const Bytes head = {0x4D, 0x41, 0x44, 0x53, 0x50, 0x41, 0x43, 0x4B, 0x20,
+                        0x32, 0x2E, 0x30, 0x1A, 0x00, 0x01, 0x00, 0x01, 0x00,
+                        0x82, 0x01, 0x00, 0x00, 0xC1, 0x01, 0x00, 0x00};
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 26), head);
     EXPECT_EQ(Bytes(file.begin() + 26, file.begin() + 176), Bytes(150, 0));
     EXPECT_EQ(Bytes(file.begin() + 176, file.begin() + 180), (Bytes{'F', 'A', 'B', 0x0C}));
@@ -176,14 +177,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ZeroDeclared", containerWithBody(kTwentyLiterals, 0), {}, ""},
         ReadCase{"NegativeDeclared", containerWithBody(kTwentyLiterals, 0x80000000u), {}, ""},
         ReadCase{"MinusOneDeclared", containerWithBody(kTwentyLiterals, 0xFFFFFFFFu), {}, ""},
-        ReadCase{"MoreDeclaredThanDecoded", containerWithBody(kTwentyLiterals, 21), {},
+        ReadCase{"MoreDeclaredThanDecoded",
+                 containerWithBody(kTwentyLiterals, 21),
+                 {},
                  kDamaged + "it declares 21 unpacked bytes but holds only 20"},
-        ReadCase{"CopyBeforeFirstByte", containerWithBody({0x00, 0x00, 0xFF}, 2), {},
+        ReadCase{"CopyBeforeFirstByte",
+                 containerWithBody({0x00, 0x00, 0xFF}, 2),
+                 {},
                  kDamaged + "a copy at unpacked byte 0 reaches back 1 byte, before the first byte"},
-        ReadCase{"StreamEndsEarly", truncated(containerWithBody(kTwentyLiterals, 20), 190), {},
+        ReadCase{"StreamEndsEarly",
+                 truncated(containerWithBody(kTwentyLiterals, 20), 190),
+                 {},
                  "Stream read error"},
         ReadCase{"Empty", {}, {}, "Stream read error"},
-        ReadCase{"ShortHeader", truncated(buildContainer(Bytes(20, 1)), 175), {}, "Stream read error"},
+        ReadCase{
+            "ShortHeader", truncated(buildContainer(Bytes(20, 1)), 175), {}, "Stream read error"},
         // The header is read before it is compared, so this is no not-a-container case.
         ReadCase{"ShortHeaderWithoutSignature", Bytes(100, 0x41), {}, "Stream read error"},
         ReadCase{"HeaderOnly", signatureOnly(176), {}, "Stream read error"},
@@ -211,7 +219,8 @@ TEST_P(ReadContainerLimit, GivesDataOrMessage)
     if (c.error.empty()) {
         EXPECT_EQ(readContainer(name, fs, c.maxFileSize), firstBytes(20));
     } else {
-        EXPECT_EQ(errorOf([&] { readContainer(name, fs, c.maxFileSize); }), withName(c.error, name));
+        EXPECT_EQ(errorOf([&] { readContainer(name, fs, c.maxFileSize); }),
+                  withName(c.error, name));
     }
 }
 
@@ -259,7 +268,8 @@ protected:
 
     void save(const Bytes& unpacked)
     {
-        writeContainer(name, unpacked, fs, [this](const std::string& text) { notices.push_back(text); });
+        writeContainer(name, unpacked, fs,
+                       [this](const std::string& text) { notices.push_back(text); });
     }
 
     std::vector<std::string> entries() const { return dir.entries(); }
@@ -284,9 +294,10 @@ TEST_F(SaveTest, SecondSaveBacksUpTheFirstSave)
     save(first);
     fs.clearCalls();
     save(second);
-    EXPECT_EQ(fs.steps(), (std::vector<FsStep>{FsStep::CreateTemporary, FsStep::Write, FsStep::Commit,
-                                               FsStep::IsFile, FsStep::RenameNoReplace, FsStep::Remove,
-                                               FsStep::RenameNoReplace, FsStep::Replace}));
+    EXPECT_EQ(fs.steps(),
+              (std::vector<FsStep>{FsStep::CreateTemporary, FsStep::Write, FsStep::Commit,
+                                   FsStep::IsFile, FsStep::RenameNoReplace, FsStep::Remove,
+                                   FsStep::RenameNoReplace, FsStep::Replace}));
     EXPECT_EQ(dir.read("A.FF"), buildContainer(second));
     EXPECT_EQ(dir.read("A.FF.bak"), buildContainer(first));
     EXPECT_EQ(entries(), (std::vector<std::string>{"A.FF", "A.FF.bak"}));
@@ -400,35 +411,91 @@ TEST_P(SaveFailure, LosesNothing)
     }
 }
 
-const std::string kInjectedCreate = "Cannot create file \"NAME\". " + std::string(test::kInjectedReason);
+const std::string kInjectedCreate =
+    "Cannot create file \"NAME\". " + std::string(test::kInjectedReason);
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SaveFailure,
-    testing::Values(
-        FailureCase{"CreateTemporary", true, {{FsStep::CreateTemporary, 1}}, kInjectedCreate, false,
-                    Content::OldFont, Content::OldBackup},
-        FailureCase{"Write", true, {{FsStep::Write, 1}}, "Stream write error", false,
-                    Content::OldFont, Content::OldBackup},
-        FailureCase{"WriteFirstSave", false, {{FsStep::Write, 1}}, "Stream write error", false,
-                    Content::OldFont, Content::Missing},
-        FailureCase{"Commit", true, {{FsStep::Commit, 1}}, "Stream write error", false,
-                    Content::OldFont, Content::OldBackup},
-        FailureCase{"ReplaceFirstSave", false, {{FsStep::Replace, 1}}, kInjectedCreate, false,
-                    Content::OldFont, Content::Missing},
-        // The old backup went the way a backup goes; the font is back as it was.
-        FailureCase{"ReplaceSecondSave", true, {{FsStep::Replace, 1}}, kInjectedCreate, false,
-                    Content::OldFont, Content::Missing},
-        FailureCase{"ReplaceAndRestore", false, {{FsStep::Replace, 1}, {FsStep::RenameNoReplace, 2}},
-                    kInjectedCreate, false, Content::Missing, Content::OldFont},
-        FailureCase{"FirstRename", false, {{FsStep::RenameNoReplace, 1}}, "", false,
-                    Content::NewFont, Content::OldFont},
-        FailureCase{"BothRenames", true, {{FsStep::RenameNoReplace, 1}, {FsStep::RenameNoReplace, 2}},
-                    "", true, Content::NewFont, Content::Missing},
-        FailureCase{"BothRenamesAndRemove", true,
-                    {{FsStep::RenameNoReplace, 1}, {FsStep::Remove, 1}, {FsStep::RenameNoReplace, 2}},
-                    "", true, Content::NewFont, Content::OldBackup},
-        FailureCase{"RemoveOfOldBackup", true, {{FsStep::Remove, 1}}, "", true, Content::NewFont,
-                    Content::OldBackup}),
+    testing::Values(FailureCase{"CreateTemporary",
+                                true,
+                                {{FsStep::CreateTemporary, 1}},
+                                kInjectedCreate,
+                                false,
+                                Content::OldFont,
+                                Content::OldBackup},
+                    FailureCase{"Write",
+                                true,
+                                {{FsStep::Write, 1}},
+                                "Stream write error",
+                                false,
+                                Content::OldFont,
+                                Content::OldBackup},
+                    FailureCase{"WriteFirstSave",
+                                false,
+                                {{FsStep::Write, 1}},
+                                "Stream write error",
+                                false,
+                                Content::OldFont,
+                                Content::Missing},
+                    FailureCase{"Commit",
+                                true,
+                                {{FsStep::Commit, 1}},
+                                "Stream write error",
+                                false,
+                                Content::OldFont,
+                                Content::OldBackup},
+                    FailureCase{"ReplaceFirstSave",
+                                false,
+                                {{FsStep::Replace, 1}},
+                                kInjectedCreate,
+                                false,
+                                Content::OldFont,
+                                Content::Missing},
+                    // The old backup went the way a backup goes; the font is back as it was.
+                    FailureCase{"ReplaceSecondSave",
+                                true,
+                                {{FsStep::Replace, 1}},
+                                kInjectedCreate,
+                                false,
+                                Content::OldFont,
+                                Content::Missing},
+                    FailureCase{"ReplaceAndRestore",
+                                false,
+                                {{FsStep::Replace, 1}, {FsStep::RenameNoReplace, 2}},
+                                kInjectedCreate,
+                                false,
+                                Content::Missing,
+                                Content::OldFont},
+                    FailureCase{"FirstRename",
+                                false,
+                                {{FsStep::RenameNoReplace, 1}},
+                                "",
+                                false,
+                                Content::NewFont,
+                                Content::OldFont},
+                    FailureCase{"BothRenames",
+                                true,
+                                {{FsStep::RenameNoReplace, 1}, {FsStep::RenameNoReplace, 2}},
+                                "",
+                                true,
+                                Content::NewFont,
+                                Content::Missing},
+                    FailureCase{"BothRenamesAndRemove",
+                                true,
+                                {{FsStep::RenameNoReplace, 1},
+                                 {FsStep::Remove, 1},
+                                 {FsStep::RenameNoReplace, 2}},
+                                "",
+                                true,
+                                Content::NewFont,
+                                Content::OldBackup},
+                    FailureCase{"RemoveOfOldBackup",
+                                true,
+                                {{FsStep::Remove, 1}},
+                                "",
+                                true,
+                                Content::NewFont,
+                                Content::OldBackup}),
     CaseName{});
 
 }  // namespace

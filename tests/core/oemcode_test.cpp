@@ -47,7 +47,8 @@ TEST(OemCode, BothTablesAreOneToOne)
     EXPECT_EQ(unicodeToAnsi(0x2500), std::nullopt) << "box drawing is not in 1252";
     EXPECT_EQ(unicodeToOem(0x2500), 0xC4);
     EXPECT_EQ(unicodeToOem(0x20AC), std::nullopt);
-    EXPECT_EQ(unicodeToAnsi(0x0080), std::nullopt) << "only the five undefined bytes are C1 controls";
+    EXPECT_EQ(unicodeToAnsi(0x0080), std::nullopt)
+        << "only the five undefined bytes are C1 controls";
 }
 
 TEST(OemRoundTrip, KeepsWhatBothCodePagesHoldAndTurnsTheRestIntoQuestionMarks)
@@ -78,8 +79,9 @@ public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Iconv()
     {
-        if (ok())
+        if (ok()) {
             iconv_close(cd_);
+        }
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
@@ -95,8 +97,9 @@ public:
         char* outPtr = reinterpret_cast<char*>(out.data());
         std::size_t inLeft = 1;
         std::size_t outLeft = out.size();
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
             return std::nullopt;
+        }
         return out;
     }
 
@@ -109,14 +112,18 @@ char32_t utf32le(const std::array<unsigned char, 4>& b)
     return char32_t{b[0]} | char32_t{b[1]} << 8 | char32_t{b[2]} << 16 | char32_t{b[3]} << 24;
 }
 
-bool undefinedIn1252(unsigned b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+bool undefinedIn1252(unsigned b)
+{
+    return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
 
 TEST(CodePageTables, MatchTheSystemConverter)
 {
     Iconv ansi("UTF-32LE", "CP1252");
     Iconv oem("UTF-32LE", "CP850");
-    if (!ansi.ok() || !oem.ok())
+    if (!ansi.ok() || !oem.ok()) {
         GTEST_SKIP() << "this system's iconv lacks CP1252 or CP850";
+    }
 
     for (unsigned b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
@@ -138,8 +145,9 @@ TEST(CodePageTables, MatchTheSystemConverter)
 TEST(CodePageTables, OemCodeMatchesTheSystemConversion)
 {
     Iconv toOem("CP850", "CP1252");
-    if (!toOem.ok())
+    if (!toOem.ok()) {
         GTEST_SKIP() << "this system's iconv cannot convert CP1252 to CP850";
+    }
 
     for (unsigned b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);

@@ -21,10 +21,7 @@ using test::errorOf;
 using test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytesOf(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 mode_t modeOf(const std::string& path)
 {
@@ -181,14 +178,16 @@ TEST_F(PosixFileSystemTest, TemporaryFileForARelativeName)
     EXPECT_TRUE(dir.exists(temp));
 }
 
-using RenameFunction = std::function<bool(PosixFileSystem&, const std::string&, const std::string&)>;
+using RenameFunction =
+    std::function<bool(PosixFileSystem&, const std::string&, const std::string&)>;
 
 struct RenameVariant {
     const char* name;
     RenameFunction rename;
 };
 
-class NoReplaceRename : public PosixFileSystemTest, public testing::WithParamInterface<RenameVariant> {
+class NoReplaceRename : public PosixFileSystemTest,
+                        public testing::WithParamInterface<RenameVariant> {
 protected:
     bool rename(const std::string& from, const std::string& to)
     {
@@ -221,13 +220,13 @@ TEST_P(NoReplaceRename, FailsWithoutASource)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, NoReplaceRename,
-    testing::Values(RenameVariant{"Kernel",
-                                  [](PosixFileSystem& fs, const std::string& from,
-                                     const std::string& to) { return fs.renameNoReplace(from, to); }},
-                    RenameVariant{"LinkFallback",
-                                  [](PosixFileSystem&, const std::string& from, const std::string& to) {
-                                      return renameNoReplaceByLink(from, to);
-                                  }}),
+    testing::Values(
+        RenameVariant{"Kernel", [](PosixFileSystem& fs, const std::string& from,
+                                   const std::string& to) { return fs.renameNoReplace(from, to); }},
+        RenameVariant{"LinkFallback",
+                      [](PosixFileSystem&, const std::string& from, const std::string& to) {
+                          return renameNoReplaceByLink(from, to);
+                      }}),
     CaseName{});
 
 TEST_F(PosixFileSystemTest, RemoveTellsWhetherItRemoved)
@@ -253,8 +252,9 @@ TEST_F(PosixFileSystemTest, ReplaceOverwritesTheTarget)
 
 std::size_t openDescriptors()
 {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                  std::filesystem::directory_iterator{}));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator{}));
 }
 
 TEST_F(PosixFileSystemTest, ClosesEveryFileOnEveryPath)

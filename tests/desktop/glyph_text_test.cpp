@@ -23,19 +23,18 @@ int slotOf(char c) { return glyphIndexOfCode(static_cast<unsigned char>(c)); }
 TEST(GlyphText, DrawsEachCharacterIntoTheSlotBeforeItsCode)
 {
     // CRLF line ends, padding spaces, comments and blank lines are all allowed.
-    const Ttipofont1 font = parseGlyphText(
-        "; two glyphs\r\n"
-        "height 2\r\n"
-        "\r\n"
-        "char 65 A\r\n"
-        "  #2.  \r\n"
-        "31.\r\n"
-        "; space\n"
-        "char 32\n"
-        "....\n"
-        "\n"
-        "....\n",
-        "t");
+    const Ttipofont1 font = parseGlyphText("; two glyphs\r\n"
+                                           "height 2\r\n"
+                                           "\r\n"
+                                           "char 65 A\r\n"
+                                           "  #2.  \r\n"
+                                           "31.\r\n"
+                                           "; space\n"
+                                           "char 32\n"
+                                           "....\n"
+                                           "\n"
+                                           "....\n",
+                                           "t");
 
     EXPECT_EQ(font.glyphCount, kGlyphSlots);
     EXPECT_EQ(font.height, 2);
@@ -92,12 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, GlyphTextErrors,
     testing::Values(
         BadText{"Empty", "", "Sans.txt:1: no \"char\" block: the font would be empty"},
-        BadText{"OnlyHeight", "height 3\n", "Sans.txt:2: no \"char\" block: the font would be empty"},
+        BadText{"OnlyHeight", "height 3\n",
+                "Sans.txt:2: no \"char\" block: the font would be empty"},
         BadText{"CharBeforeHeight", "; x\nchar 65 A\n#\n",
                 "Sans.txt:2: \"height N\" must come before the first \"char\""},
-        BadText{"RowBeforeChar", "height 1\n##\n", "Sans.txt:2: a row before the first \"char\" line"},
+        BadText{"RowBeforeChar", "height 1\n##\n",
+                "Sans.txt:2: a row before the first \"char\" line"},
         BadText{"HeightTwice", "height 1\nheight 1\n", "Sans.txt:2: the height is given twice"},
-        BadText{"HeightZero", "height 0\n", "Sans.txt:1: the height must be a number from 1 to 255, not \"0\""},
+        BadText{"HeightZero", "height 0\n",
+                "Sans.txt:1: the height must be a number from 1 to 255, not \"0\""},
         BadText{"HeightTooLarge", "height 256\n",
                 "Sans.txt:1: the height must be a number from 1 to 255, not \"256\""},
         BadText{"HeightNotANumber", "height 1x\n",
@@ -125,11 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"OneRowTooMany", "height 1\nchar 65 A\n#\n#\n",
                 "Sans.txt:4: one row more than the font height of 1"},
         BadText{"UnknownInk", "height 1\nchar 65 A\n#4\n",
-                "Sans.txt:3: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, not \"#4\""},
+                "Sans.txt:3: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, "
+                "not \"#4\""},
         BadText{"SpaceInsideRow", "height 1\nchar 65 A\n# #\n",
-                "Sans.txt:3: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, not \"# #\""},
+                "Sans.txt:3: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, "
+                "not \"# #\""},
         BadText{"HashComment", "# note\nheight 1\n",
-                "Sans.txt:1: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, not \"# note\""}),
+                "Sans.txt:1: expected \"height N\", \"char CODE [LABEL]\" or a row of . # 1 2 3, "
+                "not \"# note\""}),
     test::CaseName{});
 
 // The committed sample, read the way the editor opens it.
@@ -142,7 +147,10 @@ protected:
     }
     static void TearDownTestSuite() { delete font_; }
 
-    static const TLetter& glyph(char c) { return font_->letters[static_cast<std::size_t>(slotOf(c))]; }
+    static const TLetter& glyph(char c)
+    {
+        return font_->letters[static_cast<std::size_t>(slotOf(c))];
+    }
     static std::set<std::uint8_t> inks(const TLetter& letter)
     {
         return {letter.pixels.begin(), letter.pixels.end()};
@@ -157,7 +165,8 @@ TEST_F(SampleFont, HoldsThePrintableAsciiCharactersAndNothingElse)
 {
     for (int code = 1; code <= kGlyphSlots; ++code) {
         const bool printable = code >= 32 && code <= 126;
-        EXPECT_EQ(font_->letters[static_cast<std::size_t>(glyphIndexOfCode(code))].present, printable ? 1 : 0)
+        EXPECT_EQ(font_->letters[static_cast<std::size_t>(glyphIndexOfCode(code))].present,
+                  printable ? 1 : 0)
             << "character " << code;
     }
     // An off-by-one in the slots would put the blank space where "!" belongs.

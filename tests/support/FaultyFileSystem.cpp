@@ -58,15 +58,9 @@ const char* stepName(FsStep step)
     return "?";
 }
 
-std::ostream& operator<<(std::ostream& out, FsStep step)
-{
-    return out << stepName(step);
-}
+std::ostream& operator<<(std::ostream& out, FsStep step) { return out << stepName(step); }
 
-void FaultyFileSystem::failAt(FsStep step, int nth)
-{
-    failures_[step].insert(nth);
-}
+void FaultyFileSystem::failAt(FsStep step, int nth) { failures_[step].insert(nth); }
 
 std::vector<FsStep> FaultyFileSystem::steps() const
 {
@@ -79,8 +73,8 @@ std::vector<FsStep> FaultyFileSystem::steps() const
 
 int FaultyFileSystem::count(FsStep step) const
 {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
-                                          [step](const FsCall& call) { return call.step == step; }));
+    return static_cast<int>(std::count_if(
+        calls_.begin(), calls_.end(), [step](const FsCall& call) { return call.step == step; }));
 }
 
 bool FaultyFileSystem::record(FsStep step, const std::string& path, const std::string& target) const

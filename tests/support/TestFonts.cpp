@@ -37,24 +37,28 @@ std::uint8_t patternPixel(int glyph, int x, int y)
 
 Ttipofont1 makeFont(int height, const std::vector<int>& widths)
 {
-    if (widths.size() > kGlyphSlots)
+    if (widths.size() > kGlyphSlots) {
         throw std::invalid_argument("a font has at most 128 glyphs");
+    }
     Ttipofont1 font;
     font.height = static_cast<std::uint8_t>(height);
     font.glyphCount = kGlyphSlots;
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const int glyph = static_cast<int>(i);
         const int width = widths[i];
-        if (width == 0)
+        if (width == 0) {
             continue;
+        }
         setWidth(font, glyph, width);
         TLetter& letter = font.letters[i];
         letter.present = 1;
         letter.width = static_cast<std::uint8_t>(width);
         letter.height = font.height;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
                 letter.pixels.push_back(patternPixel(glyph, x, y));
+            }
+        }
     }
     layOutOffsets(font);
     return font;
@@ -103,11 +107,13 @@ TLetter letterFromRows(const std::vector<std::string>& rows)
     letter.height = static_cast<std::uint8_t>(rows.size());
     letter.width = static_cast<std::uint8_t>(rows.empty() ? 0 : rows.front().size());
     for (const std::string& row : rows) {
-        if (row.size() != letter.width)
+        if (row.size() != letter.width) {
             throw std::invalid_argument("every row of a glyph is as long as the first");
+        }
         for (const char digit : row) {
-            if (digit < '0' || digit > '3')
+            if (digit < '0' || digit > '3') {
                 throw std::invalid_argument("a pixel is a digit 0 to 3");
+            }
             letter.pixels.push_back(static_cast<std::uint8_t>(digit - '0'));
         }
     }
@@ -119,8 +125,9 @@ std::vector<std::string> glyphRows(const TLetter& letter)
     std::vector<std::string> rows;
     for (int y = 0; y < letter.height; ++y) {
         std::string row;
-        for (int x = 0; x < letter.width; ++x)
+        for (int x = 0; x < letter.width; ++x) {
             row += static_cast<char>('0' + letter.pixels.at(pixelIndex(letter.width, x, y)));
+        }
         rows.push_back(row);
     }
     return rows;
@@ -129,16 +136,19 @@ std::vector<std::string> glyphRows(const TLetter& letter)
 void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
         throw std::runtime_error("cannot write the test file " + path);
+    }
 }
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
         throw std::runtime_error("cannot read the test file " + path);
+    }
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

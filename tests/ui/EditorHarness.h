@@ -127,7 +127,10 @@ inline void typeText(QWidget* widget, const QString& text)
 }
 
 // Two fonts of different heights and glyph widths, for going from one to the other.
-inline quillfax::Ttipofont1 firstFont() { return quillfax::testfonts::makeFont(6, {4, 5, 0, 3, 6}); }
+inline quillfax::Ttipofont1 firstFont()
+{
+    return quillfax::testfonts::makeFont(6, {4, 5, 0, 3, 6});
+}
 inline quillfax::Ttipofont1 secondFont() { return quillfax::testfonts::makeFont(9, {0, 7, 7, 2}); }
 
 inline QRgb paletteColour(int pixelValue)
@@ -140,9 +143,12 @@ inline constexpr QRgb kSilverRgb = 0xFFC0C0C0u;
 // True when every pixel of `image` is `colour`.
 inline bool allPixels(const QImage& image, QRgb colour)
 {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != colour)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != colour) {
                 return false;
+            }
+        }
+    }
     return true;
 }

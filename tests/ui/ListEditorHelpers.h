@@ -22,8 +22,9 @@ namespace quillfax {
 inline char* toString(const std::vector<KeyMapRow>& rows)
 {
     QStringList cells;
-    for (const KeyMapRow& row : rows)
+    for (const KeyMapRow& row : rows) {
         cells << QString::fromStdString(ansiTextToUtf8(row.key) + "->" + ansiTextToUtf8(row.value));
+    }
     return qstrdup(("[" + cells.join(QStringLiteral(", ")) + "]").toUtf8().constData());
 }
 
@@ -35,17 +36,20 @@ inline const Rows kStart = {{"", ""}};
 // The cell editor open in `view`, or none.
 inline QLineEdit* openCellEditor(const TValueListEditor* view)
 {
-    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
-        if (edit->isVisible())
+    for (QLineEdit* edit : view->findChildren<QLineEdit*>()) {
+        if (edit->isVisible()) {
             return edit;
+        }
+    }
     return nullptr;
 }
 
 // Keys go where the desktop would send them: the open cell editor, else the view.
 inline QWidget* keyTarget(TValueListEditor* view)
 {
-    if (QLineEdit* edit = openCellEditor(view))
+    if (QLineEdit* edit = openCellEditor(view)) {
         return edit;
+    }
     return view;
 }
 

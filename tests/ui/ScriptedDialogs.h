@@ -39,9 +39,11 @@ public:
     std::vector<Shown> shownOf(Kind kind) const
     {
         std::vector<Shown> result;
-        for (const Shown& s : shown)
-            if (s.kind == kind)
+        for (const Shown& s : shown) {
+            if (s.kind == kind) {
                 result.push_back(s);
+            }
+        }
         return result;
     }
     void clear() { shown.clear(); }
@@ -50,23 +52,19 @@ public:
     QStringList transcript() const
     {
         QStringList lines;
-        for (const Shown& s : shown)
+        for (const Shown& s : shown) {
             lines.append(QString::fromLatin1(kindName(s.kind)) + QStringLiteral(": ") + s.text);
+        }
         return lines;
     }
     static const char* kindName(Kind kind)
     {
         switch (kind) {
-        case Kind::Open:
-            return "Open";
-        case Kind::Message:
-            return "Message";
-        case Kind::Error:
-            return "Error";
-        case Kind::Confirm:
-            return "Confirm";
-        case Kind::SaveQuestion:
-            return "SaveQuestion";
+        case Kind::Open: return "Open";
+        case Kind::Message: return "Message";
+        case Kind::Error: return "Error";
+        case Kind::Confirm: return "Confirm";
+        case Kind::SaveQuestion: return "SaveQuestion";
         }
         return "?";
     }
@@ -76,18 +74,22 @@ public:
         lastOpenSettings = dialog;
         shown.push_back({Kind::Open, dialog.FileName});
         std::optional<QString> answer;
-        if (openAnswers.empty())
+        if (openAnswers.empty()) {
             ++unanswered;
-        else {
+        } else {
             answer = openAnswers.front();
             openAnswers.pop_front();
         }
-        if (!answer)
+        if (!answer) {
             return false;
+        }
         dialog.FileName = *answer;
         return true;
     }
-    void showMessage(QWidget*, const QString& text) override { shown.push_back({Kind::Message, text}); }
+    void showMessage(QWidget*, const QString& text) override
+    {
+        shown.push_back({Kind::Message, text});
+    }
     bool confirm(QWidget*, const QString& question) override
     {
         shown.push_back({Kind::Confirm, question});
@@ -100,7 +102,10 @@ public:
     }
 
 protected:
-    void showErrorText(QWidget*, const QString& text) override { shown.push_back({Kind::Error, text}); }
+    void showErrorText(QWidget*, const QString& text) override
+    {
+        shown.push_back({Kind::Error, text});
+    }
 
 private:
     template <typename T>

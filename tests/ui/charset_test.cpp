@@ -28,13 +28,16 @@ QImage expectedCharset(const Ttipofont1& font, QSize box)
     int y = 0;
     for (int i = 0; i < font.glyphCount; ++i) {
         const quillfax::TLetter& letter = font.letters[static_cast<std::size_t>(i)];
-        if (letter.present != 0)
-            for (int r = 0; r < letter.height; ++r)
+        if (letter.present != 0) {
+            for (int r = 0; r < letter.height; ++r) {
                 for (int c = 0; c < letter.width; ++c) {
                     const int v = letter.pixels[static_cast<std::size_t>(r * letter.width + c)];
-                    if (v != 0 && x + c < box.width() && y + r < box.height())
+                    if (v != 0 && x + c < box.width() && y + r < box.height()) {
                         image.setPixel(x + c, y + r, paletteColour(v));
+                    }
                 }
+            }
+        }
         x += font.maxWidth + 1;
         if (x + font.maxWidth + 1 > box.width()) {
             x = 0;

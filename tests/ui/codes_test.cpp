@@ -41,12 +41,17 @@ void CodesTest::oemConversion_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("ASCII stays") << "Az09 ~" << "Az09 ~";
-    QTest::newRow("in both code pages") << "éÇüß" << "éÇüß";
-    QTest::newRow("euro sign: not in code page 850") << "€" << "?";
-    QTest::newRow("outside code page 1252") << "ЖΩ" << "??";
+    QTest::newRow("ASCII stays") << "Az09 ~"
+                                 << "Az09 ~";
+    QTest::newRow("in both code pages") << "éÇüß"
+                                        << "éÇüß";
+    QTest::newRow("euro sign: not in code page 850") << "€"
+                                                     << "?";
+    QTest::newRow("outside code page 1252") << "ЖΩ"
+                                            << "??";
     QTest::newRow("outside the basic plane") << QString::fromUcs4(U"\U0001F600") << "?";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void CodesTest::oemConversion()
@@ -66,15 +71,47 @@ void CodesTest::typing_data()
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<int>("selected");  // -1: nothing selected
 
-    QTest::newRow("A with a font") << true << "A" << "A" << "65" << "65" << "A" << 64;
-    QTest::newRow("A before any font") << false << "A" << "A" << "65" << "65" << "A" << -1;
-    QTest::newRow("é is OEM 130: no glyph") << true << "é" << "é" << "233" << "130" << "é" << -1;
+    QTest::newRow("A with a font") << true << "A"
+                                   << "A"
+                                   << "65"
+                                   << "65"
+                                   << "A" << 64;
+    QTest::newRow("A before any font") << false << "A"
+                                       << "A"
+                                       << "65"
+                                       << "65"
+                                       << "A" << -1;
+    QTest::newRow("é is OEM 130: no glyph") << true << "é"
+                                            << "é"
+                                            << "233"
+                                            << "130"
+                                            << "é" << -1;
     // Ç is OEM 128: glyph 127, which is absent here, so the labels stay.
-    QTest::newRow("OEM 128 selects the last glyph") << true << "Ç" << "Ç" << "199" << "128" << "Ç" << 127;
-    QTest::newRow("OEM 129 selects nothing") << true << "ü" << "ü" << "252" << "129" << "ü" << -1;
-    QTest::newRow("a character 850 lacks becomes ?") << true << "€" << "?" << "63" << "63" << "?" << 62;
-    QTest::newRow("a character outside 1252 becomes ?") << true << "Ж" << "?" << "63" << "63" << "?" << 62;
-    QTest::newRow("only one character is kept") << true << "BA" << "B" << "66" << "66" << "B" << 65;
+    QTest::newRow("OEM 128 selects the last glyph") << true << "Ç"
+                                                    << "Ç"
+                                                    << "199"
+                                                    << "128"
+                                                    << "Ç" << 127;
+    QTest::newRow("OEM 129 selects nothing") << true << "ü"
+                                             << "ü"
+                                             << "252"
+                                             << "129"
+                                             << "ü" << -1;
+    QTest::newRow("a character 850 lacks becomes ?") << true << "€"
+                                                     << "?"
+                                                     << "63"
+                                                     << "63"
+                                                     << "?" << 62;
+    QTest::newRow("a character outside 1252 becomes ?") << true << "Ж"
+                                                        << "?"
+                                                        << "63"
+                                                        << "63"
+                                                        << "?" << 62;
+    QTest::newRow("only one character is kept") << true << "BA"
+                                                << "B"
+                                                << "66"
+                                                << "66"
+                                                << "B" << 65;
 }
 
 void CodesTest::typing()
@@ -89,8 +126,9 @@ void CodesTest::typing()
 
     EditorHarness e;
     QVERIFY(e.show());
-    if (fontOpen)
+    if (fontOpen) {
         e.open(codesFont());
+    }
     e.form.Edit1->setFocus();
     typeText(e.form.Edit1, typed);
     QCOMPARE(e.form.Edit1->text(), edit);
@@ -98,8 +136,9 @@ void CodesTest::typing()
     QCOMPARE(e.form.Label6->text(), wincode);
     QCOMPARE(e.form.Label3->text(), oemCode);
     QCOMPARE(e.form.Label8->text(), symbol);
-    if (selected >= 0)
+    if (selected >= 0) {
         QCOMPARE(e.form.Label1->text(), QString::number(selected));
+    }
     QVERIFY(e.dialogs.shown.empty());
 }
 

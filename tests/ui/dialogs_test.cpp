@@ -27,15 +27,17 @@ void whenModal(std::function<void(T*)> answer, bool* ran)
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer, ran] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
+        if (dialog == nullptr) {
             return;
+        }
         timer->stop();
         timer->deleteLater();
         *ran = true;
         QPointer<T> guard(dialog);
         answer(dialog);
-        if (guard && guard->isVisible())
+        if (guard && guard->isVisible()) {
             static_cast<QDialog*>(guard.data())->done(QDialog::Rejected);
+        }
     });
     timer->start();
 }
@@ -44,11 +46,13 @@ QStringList listedNames(QFileDialog* dialog)
 {
     auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
     QStringList names;
-    if (view == nullptr || view->model() == nullptr)
+    if (view == nullptr || view->model() == nullptr) {
         return names;
+    }
     const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
         names.append(view->model()->index(row, 0, root).data().toString());
+    }
     names.sort();
     return names;
 }
@@ -76,15 +80,24 @@ void DialogsTest::errorReportText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a letter gets a full stop") << "Stream read error" << "Stream read error.";
-    QTest::newRow("a full stop stays single") << "Done." << "Done.";
-    QTest::newRow("a closing quote is below it") << "Cannot open file \"a\"" << "Cannot open file \"a\"";
-    QTest::newRow("a bracket is below it") << "(x)" << "(x)";
-    QTest::newRow("a hyphen is below it") << "x-" << "x-";
-    QTest::newRow("a slash is above it") << "in /tmp/" << "in /tmp/.";
-    QTest::newRow("a digit is above it") << "offset 65536" << "offset 65536.";
-    QTest::newRow("a non-ASCII letter is above it") << "Schrift ü" << "Schrift ü.";
-    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("a letter gets a full stop") << "Stream read error"
+                                               << "Stream read error.";
+    QTest::newRow("a full stop stays single") << "Done."
+                                              << "Done.";
+    QTest::newRow("a closing quote is below it") << "Cannot open file \"a\""
+                                                 << "Cannot open file \"a\"";
+    QTest::newRow("a bracket is below it") << "(x)"
+                                           << "(x)";
+    QTest::newRow("a hyphen is below it") << "x-"
+                                          << "x-";
+    QTest::newRow("a slash is above it") << "in /tmp/"
+                                         << "in /tmp/.";
+    QTest::newRow("a digit is above it") << "offset 65536"
+                                         << "offset 65536.";
+    QTest::newRow("a non-ASCII letter is above it") << "Schrift ü"
+                                                    << "Schrift ü.";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
 }
 
 void DialogsTest::errorReportText()
@@ -98,7 +111,8 @@ void DialogsTest::nameFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("qt");
-    QTest::newRow("the font filter") << "Font files (*.ff)|*.FF" << QStringList{"Font files (*.ff *.FF)"};
+    QTest::newRow("the font filter")
+        << "Font files (*.ff)|*.FF" << QStringList{"Font files (*.ff *.FF)"};
     QTest::newRow("several patterns and entries")
         << "Texts|*.txt;*.Log|All files (*.*)|*.*"
         << QStringList{"Texts (*.txt *.TXT *.log *.LOG)", "All files (*.*)"};
@@ -144,8 +158,9 @@ void DialogsTest::openDialogSettingsAndTypedNameGetsTheExtension()
 void DialogsTest::openDialogListsBothCasesAndOffersTheLastName()
 {
     quillfax::test::TempDir dir;
-    for (const char* name : {"a.ff", "b.FF", "c.txt", "d.ffx"})
+    for (const char* name : {"a.ff", "b.FF", "c.txt", "d.ffx"}) {
         dir.write(name, std::string_view("x"));
+    }
     const QString folder = QString::fromStdString(dir.path());
     TQtDialogs dialogs;
     TOpenDialog settings{QStringLiteral("Font files (*.ff)|*.FF"), QStringLiteral("FF"),
@@ -173,8 +188,10 @@ void DialogsTest::messageBoxes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("icon");
-    QTest::newRow("plain message") << false << "Quillfax <b>x</b>" << "Quillfax <b>x</b>" << int(QMessageBox::NoIcon);
-    QTest::newRow("error report") << true << "Stream write error" << "Stream write error." << int(QMessageBox::Critical);
+    QTest::newRow("plain message") << false << "Quillfax <b>x</b>"
+                                   << "Quillfax <b>x</b>" << int(QMessageBox::NoIcon);
+    QTest::newRow("error report") << true << "Stream write error"
+                                  << "Stream write error." << int(QMessageBox::Critical);
 }
 
 void DialogsTest::messageBoxes()
@@ -195,10 +212,11 @@ void DialogsTest::messageBoxes()
             box->button(QMessageBox::Ok)->click();
         },
         &ran);
-    if (error)
+    if (error) {
         dialogs.showError(nullptr, text);
-    else
+    } else {
         dialogs.showMessage(nullptr, text);
+    }
     QVERIFY(ran);
 }
 
@@ -241,11 +259,13 @@ void DialogsTest::saveQuestionAnswers()
     whenModal<QMessageBox>(
         [&](QMessageBox* box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("Quillfax"));
-            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (button < 0)
+            QCOMPARE(box->standardButtons(),
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (button < 0) {
                 QTest::keyClick(box, Qt::Key_Escape);
-            else
+            } else {
                 box->button(static_cast<QMessageBox::StandardButton>(button))->click();
+            }
         },
         &ran);
     const TDialogs::SaveAnswer got = dialogs.askSaveChanges(nullptr, QStringLiteral("Save?"));

@@ -57,8 +57,10 @@ void EditCharTest::grid_data()
     QTest::addColumn<int>("lastHorizontal");  // y of the last line inside the box
 
     QTest::newRow("8 x 10: cells 40 x 47") << 8 << 10 << QSize(40, 47) << 320 << 470;
-    QTest::newRow("7 wide: no line in the last 5 columns") << 7 << 10 << QSize(45, 47) << 315 << 470;
-    QTest::newRow("100 wide: last line just past the box") << 100 << 10 << QSize(3, 47) << 318 << 470;
+    QTest::newRow("7 wide: no line in the last 5 columns")
+        << 7 << 10 << QSize(45, 47) << 315 << 470;
+    QTest::newRow("100 wide: last line just past the box")
+        << 100 << 10 << QSize(3, 47) << 318 << 470;
     QTest::newRow("1 x 1: one cell fills the box") << 1 << 1 << QSize(321, 474) << 0 << 0;
     QTest::newRow("255 x 255: one-pixel cells") << 255 << 255 << QSize(1, 1) << 320 << 473;
 }
@@ -88,8 +90,9 @@ void EditCharTest::grid()
         const bool onLine = x % cell.width() == 0;
         const QRgb expected = onLine || cell.height() == 1 ? kSilverRgb : kBlackRgb;
         QVERIFY2(image.pixel(x, probeY) == expected, qPrintable(QStringLiteral("x = %1").arg(x)));
-        if (onLine)
+        if (onLine) {
             lastSilverX = x;
+        }
     }
     QCOMPARE(lastSilverX, lastVertical);
     const int probeX = cell.width() > 1 ? 1 : 0;
@@ -98,8 +101,9 @@ void EditCharTest::grid()
         const bool onLine = y % cell.height() == 0;
         const QRgb expected = onLine || cell.width() == 1 ? kSilverRgb : kBlackRgb;
         QVERIFY2(image.pixel(probeX, y) == expected, qPrintable(QStringLiteral("y = %1").arg(y)));
-        if (onLine)
+        if (onLine) {
             lastSilverY = y;
+        }
     }
     QCOMPARE(lastSilverY, lastHorizontal);
 }
@@ -112,9 +116,12 @@ void EditCharTest::cellInteriorShowsThePixelColour()
     e.pick(0);
     const QImage image = e.form.PaintBox_editchar->grab().toImage();
     // Column 2, row 3 of 40 x 47 cells: x 81..119 and y 142..187 are aqua.
-    for (int y = 142; y <= 187; ++y)
-        for (int x = 81; x <= 119; ++x)
-            QVERIFY2(image.pixel(x, y) == paletteColour(1), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    for (int y = 142; y <= 187; ++y) {
+        for (int x = 81; x <= 119; ++x) {
+            QVERIFY2(image.pixel(x, y) == paletteColour(1),
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
     // Its grid lines stay silver and its neighbours black.
     QCOMPARE(image.pixel(80, 150), kSilverRgb);
     QCOMPARE(image.pixel(120, 150), kSilverRgb);

@@ -73,14 +73,14 @@ void checkRows(const TForm1& form, const Rows& expected)
 
 // Types `text` into a cell of the list editor; Return stores it unless the
 // cell is to stay open.
-void typeInCell(TValueListEditor* view, int row, int column, const QString& text,
-                bool store = true)
+void typeInCell(TValueListEditor* view, int row, int column, const QString& text, bool store = true)
 {
     view->setFocus();
     view->setCurrentIndex(view->model()->index(row, column));
     typeKeys(view, text);
-    if (store)
+    if (store) {
         pressKey(view, Qt::Key_Return);
+    }
 }
 
 // Types the rows in as a user does, adding each row below the last with Down.
@@ -92,10 +92,14 @@ void typeRows(TValueListEditor* view, const Rows& rows)
             view->setCurrentIndex(view->model()->index(row - 1, 0));
             QTest::keyClick(view, Qt::Key_Down);
         }
-        if (!rows[i].key.empty())
-            typeInCell(view, row, TValueListEditor::kKeyColumn, QString::fromStdString(rows[i].key));
-        if (!rows[i].value.empty())
-            typeInCell(view, row, TValueListEditor::kValueColumn, QString::fromStdString(rows[i].value));
+        if (!rows[i].key.empty()) {
+            typeInCell(view, row, TValueListEditor::kKeyColumn,
+                       QString::fromStdString(rows[i].key));
+        }
+        if (!rows[i].value.empty()) {
+            typeInCell(view, row, TValueListEditor::kValueColumn,
+                       QString::fromStdString(rows[i].value));
+        }
     }
 }
 
@@ -107,9 +111,10 @@ bool touchesKeyMap(const quillfax::test::FsCall& call)
 std::vector<std::string> entriesOf(const EditorHarness& e, const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const QString& name :
-         QDir(QString::fromStdString(e.dir.file(folder))).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& name : QDir(QString::fromStdString(e.dir.file(folder)))
+                                   .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         names.push_back(name.toStdString());
+    }
     return names;
 }
 
@@ -173,10 +178,12 @@ void KeyMapWindowTest::openLoadsTheKeyMapOfTheFontsFolder()
     EditorHarness e;
     QVERIFY(e.show());
     const std::string path = fontPath(e);
-    if (!inFontsFolder.empty())
+    if (!inFontsFolder.empty()) {
         e.dir.write(kFonts + "/movrel.txt", inFontsFolder);
-    if (!inParent.empty())
+    }
+    if (!inParent.empty()) {
         e.dir.write("movrel.txt", inParent);
+    }
 
     // A key map in the process's current directory is no business of the font's.
     quillfax::test::TempDir elsewhere;
@@ -254,13 +261,14 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore()
     e.dir.write("second/movrel.txt", file);
     const std::string path = second + "/b.FF";
     quillfax::testfonts::writeFontFile(path, secondFont());
-    if (unreadable)
+    if (unreadable) {
         e.fs.failAt(FsStep::Read, 4);  // font, key map, font, key map
+    }
     e.dialogs.clear();
     e.openPath(path);
 
-    const QString keyMapFile = QString::fromStdString(
-        (std::filesystem::path(second) / "movrel.txt").string());
+    const QString keyMapFile =
+        QString::fromStdString((std::filesystem::path(second) / "movrel.txt").string());
     QCOMPARE(e.dialogs.transcript(),
              (QStringList{"Open: " + QString::fromStdString(fontPath(e)),
                           "Error: " + (error.contains("%1") ? error.arg(keyMapFile) : error)}));
@@ -275,10 +283,13 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore()
     QCOMPARE(e.form.PaintBox->image(), wanted);
     // And on screen: a pixel where the two fonts differ.
     QPoint differs(-1, -1);
-    for (int y = 0; y < wanted.height() && differs.x() < 0; ++y)
-        for (int x = 0; x < wanted.width() && differs.x() < 0; ++x)
-            if (wanted.pixel(x, y) != firstCharset.pixel(x, y))
+    for (int y = 0; y < wanted.height() && differs.x() < 0; ++y) {
+        for (int x = 0; x < wanted.width() && differs.x() < 0; ++x) {
+            if (wanted.pixel(x, y) != firstCharset.pixel(x, y)) {
                 differs = QPoint(x, y);
+            }
+        }
+    }
     QVERIFY(differs.x() >= 0);
     QCOMPARE(e.form.PaintBox->grab().toImage().pixel(differs), wanted.pixel(differs));
 }
@@ -308,8 +319,9 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
     QVERIFY(e.show());
     const std::string font = openFont(e, firstFont());
     const std::string keyMapName = existing == "parent" ? "movrel.txt" : kFonts + "/movrel.txt";
-    if (!existing.isEmpty())
+    if (!existing.isEmpty()) {
         e.dir.write(keyMapName, before);
+    }
     typeRows(e.form.ValueListEditor1, {{"a", "b"}, {"c", "d"}, {"", ""}});
     checkRows(e.form, (Rows{{"a", "b"}, {"c", "d"}, {"", ""}}));
     QVERIFY(e.form.isModified());
@@ -354,8 +366,9 @@ void KeyMapWindowTest::refusedKeyMapIsReportedAfterTheFontIsWritten()
     EditorHarness e;
     QVERIFY(e.show());
     openFont(e, firstFont());
-    if (!existing.empty())
+    if (!existing.empty()) {
         e.dir.write(kFonts + "/movrel.txt", existing);
+    }
     typeRows(e.form.ValueListEditor1, {{"a", ""}});
 
     e.dialogs.clear();
@@ -364,10 +377,11 @@ void KeyMapWindowTest::refusedKeyMapIsReportedAfterTheFontIsWritten()
     QCOMPARE(e.dialogs.transcript(),
              QStringList{"Error: The key map was not saved: the key \"a\" has no key to display."});
     QCOMPARE(e.dir.read(kFonts + "/a.FF"), fontFileBytes(firstFont()));
-    if (existing.empty())
+    if (existing.empty()) {
         QVERIFY(!e.dir.exists(kFonts + "/movrel.txt"));
-    else
+    } else {
         QCOMPARE(e.dir.read(kFonts + "/movrel.txt"), existing);
+    }
     QVERIFY(!e.dir.exists("movrel.txt"));
     QVERIFY(e.form.isModified());
 }
@@ -380,10 +394,13 @@ void KeyMapWindowTest::failingSaves_data()
     QTest::addColumn<QString>("error");  // the start of the message
 
     // One write and one commit for the font file, then the same for the key map.
-    QTest::newRow("font: temporary file cannot be created") << FsStep::CreateTemporary << 1 << false << "Cannot create file";
+    QTest::newRow("font: temporary file cannot be created")
+        << FsStep::CreateTemporary << 1 << false << "Cannot create file";
     QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
-    QTest::newRow("font: cannot be put in place") << FsStep::Replace << 1 << false << "Cannot create file";
-    QTest::newRow("key map: cannot be created") << FsStep::Create << 1 << true << "Cannot create file";
+    QTest::newRow("font: cannot be put in place")
+        << FsStep::Replace << 1 << false << "Cannot create file";
+    QTest::newRow("key map: cannot be created")
+        << FsStep::Create << 1 << true << "Cannot create file";
     QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";
 }
 
@@ -441,10 +458,12 @@ void KeyMapWindowTest::keyMapEditsAndTheSaveQuestion()
     EditorHarness e;
     QVERIFY(e.show());
     TValueListEditor* view = e.form.ValueListEditor1;
-    if (how == "loaded")
+    if (how == "loaded") {
         e.dir.write("movrel.txt", Bytes{0x01, 'a', 'b'});
-    if (how != "no font")
+    }
+    if (how != "no font") {
         openFont(e, firstFont());
+    }
     if (how == "stored" || how == "no font") {
         typeRows(view, {{"a", "b"}});
     } else if (how == "open cell") {
@@ -483,7 +502,8 @@ void KeyMapWindowTest::refusedCellEditStopsTheCommand()
     QVERIFY(e.show());
     openFont(e, firstFont());
     typeRows(e.form.ValueListEditor1, {{"a", "b"}, {"", ""}});
-    typeInCell(e.form.ValueListEditor1, 1, TValueListEditor::kKeyColumn, QStringLiteral("a"), false);
+    typeInCell(e.form.ValueListEditor1, 1, TValueListEditor::kKeyColumn, QStringLiteral("a"),
+               false);
     const Bytes original = e.dir.read(kFonts + "/a.FF");
     e.dialogs.clear();
     e.dialogs.saveAnswers.push_back(Answer::Yes);

@@ -105,7 +105,8 @@ void OpenSaveTest::openReadsTheFontAndRepaintsOnlyTheCharsetBox()
     quillfax::testfonts::writeFontFile(path, secondFont());
     e.openPath(path);
 
-    QCOMPARE(e.dialogs.transcript(), QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF"))});
+    QCOMPARE(e.dialogs.transcript(),
+             QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF"))});
     QVERIFY(e.form.font() == secondFont());
     QCOMPARE(*e.form.unpackedData(), quillfax::encodeFf(secondFont()));
     QCOMPARE(e.form.currentFileName(), path);
@@ -138,7 +139,8 @@ void OpenSaveTest::openOffersTheLastNameAndSetsTheFilter()
     e.openPath(e.dir.file("missing.FF"));
     e.dialogs.cancelOpen();
     e.form.OpenFF1Click();
-    QCOMPARE(e.dialogs.shownOf(Kind::Open).back().text, QString::fromStdString(e.dir.file("missing.FF")));
+    QCOMPARE(e.dialogs.shownOf(Kind::Open).back().text,
+             QString::fromStdString(e.dir.file("missing.FF")));
 }
 
 void OpenSaveTest::cancelledOpenChangesNothing()
@@ -149,7 +151,8 @@ void OpenSaveTest::cancelledOpenChangesNothing()
     const Snapshot before(e.form);
     e.dialogs.cancelOpen();
     e.form.OpenFF1Click();
-    QCOMPARE(e.dialogs.transcript(), QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF"))});
+    QCOMPARE(e.dialogs.transcript(),
+             QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF"))});
     QVERIFY(Snapshot(e.form) == before);
 }
 
@@ -187,7 +190,8 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
     e.fs.failAt(FsStep::RenameNoReplace, 2);
     e.form.SaveAndCompress1Click();
     const QString name = QString::fromStdString(e.dir.file("font.FF"));
-    QCOMPARE(e.dialogs.transcript(), QStringList{"Message: Error renaming " + name + " in " + name + ".bak"});
+    QCOMPARE(e.dialogs.transcript(),
+             QStringList{"Message: Error renaming " + name + " in " + name + ".bak"});
     QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
     QVERIFY(!e.form.isModified());
 }
@@ -235,9 +239,10 @@ void OpenSaveTest::notAContainerIsANoticeAndTheEditorGoesOn()
     quillfax::testfonts::writeFileBytes(plain, bytes);
     e.openPath(plain);
 
-    QCOMPARE(e.dialogs.transcript(),
-             (QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF")),
-                          "Message: " + QString::fromStdString(plain) + "is NOT a MADSPACK 2.0 file."}));
+    QCOMPARE(
+        e.dialogs.transcript(),
+        (QStringList{"Open: " + QString::fromStdString(e.dir.file("font.FF")),
+                     "Message: " + QString::fromStdString(plain) + "is NOT a MADSPACK 2.0 file."}));
     QVERIFY(Snapshot(e.form) == before);
     QVERIFY(e.form.isVisible());
 
@@ -259,17 +264,22 @@ void OpenSaveTest::failedOpenChangesNothing_data()
 
     const std::vector<std::uint8_t> good = fontFileBytes(secondFont());
     const auto bytes = [](const std::vector<std::uint8_t>& v, std::size_t n) {
-        return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(std::min(n, v.size())));
+        return QByteArray(reinterpret_cast<const char*>(v.data()),
+                          static_cast<qsizetype>(std::min(n, v.size())));
     };
-    std::vector<std::uint8_t> shortFf = quillfax::buildContainer(std::vector<std::uint8_t>(100, 0x01));
+    std::vector<std::uint8_t> shortFf =
+        quillfax::buildContainer(std::vector<std::uint8_t>(100, 0x01));
     std::vector<std::uint8_t> bigDeclared = good;
     bigDeclared[21] = 0x01;  // declared unpacked size 16 MiB more than there is
 
     QTest::newRow("no such file") << "missing.FF" << QByteArray() << "missing.FF";
-    QTest::newRow("shorter than the header") << "short.FF" << bytes(good, 100) << "Stream read error";
+    QTest::newRow("shorter than the header")
+        << "short.FF" << bytes(good, 100) << "Stream read error";
     QTest::newRow("compressed stream cut short") << "cut.FF" << bytes(good, good.size() - 20) << "";
-    QTest::newRow("FF data shorter than its header") << "tiny.FF" << bytes(shortFf, shortFf.size()) << "tiny.FF";
-    QTest::newRow("declares more than it holds") << "big.FF" << bytes(bigDeclared, bigDeclared.size()) << "big.FF";
+    QTest::newRow("FF data shorter than its header")
+        << "tiny.FF" << bytes(shortFf, shortFf.size()) << "tiny.FF";
+    QTest::newRow("declares more than it holds")
+        << "big.FF" << bytes(bigDeclared, bigDeclared.size()) << "big.FF";
 }
 
 void OpenSaveTest::failedOpenChangesNothing()
@@ -284,10 +294,11 @@ void OpenSaveTest::failedOpenChangesNothing()
     const Snapshot before(e.form);
     const std::string folder = e.makeFolder("elsewhere");
     const std::string path = folder + "/" + name.toStdString();
-    if (!content.isEmpty())
+    if (!content.isEmpty()) {
         quillfax::testfonts::writeFileBytes(
             path, std::span(reinterpret_cast<const std::uint8_t*>(content.constData()),
                             static_cast<std::size_t>(content.size())));
+    }
     e.dialogs.saveAnswers.push_back(Answer::No);
     e.openPath(path);
 
@@ -309,7 +320,7 @@ void OpenSaveTest::unsavedChanges_data()
 {
     QTest::addColumn<QString>("trigger");  // "exit", "close button" or "open"
     QTest::addColumn<bool>("changed");
-    QTest::addColumn<QString>("answer");   // "yes", "no", "cancel", "yes, save fails"
+    QTest::addColumn<QString>("answer");  // "yes", "no", "cancel", "yes, save fails"
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("goesOn");
@@ -340,22 +351,25 @@ void OpenSaveTest::unsavedChanges()
 
     EditorHarness e;
     QVERIFY(e.show());
-    if (changed)
+    if (changed) {
         openAndPaint(e);
-    else
+    } else {
         e.open(firstFont());
+    }
     const std::vector<std::uint8_t> original = e.dir.read("font.FF");
     const std::string second = e.dir.file("second.FF");
     quillfax::testfonts::writeFontFile(second, secondFont());
 
-    if (answer == "yes" || answer == "yes, save fails")
+    if (answer == "yes" || answer == "yes, save fails") {
         e.dialogs.saveAnswers.push_back(Answer::Yes);
-    else if (answer == "no")
+    } else if (answer == "no") {
         e.dialogs.saveAnswers.push_back(Answer::No);
-    else if (answer == "cancel")
+    } else if (answer == "cancel") {
         e.dialogs.saveAnswers.push_back(Answer::Cancel);
-    if (answer == "yes, save fails")
+    }
+    if (answer == "yes, save fails") {
         e.fs.failAt(FsStep::CreateTemporary);
+    }
 
     bool wentOn = false;
     QString before;
@@ -375,10 +389,12 @@ void OpenSaveTest::unsavedChanges()
     }
 
     QCOMPARE(e.dialogs.shownOf(Kind::SaveQuestion).size(), std::size_t{asked ? 1u : 0u});
-    if (asked)
+    if (asked) {
         QCOMPARE(e.dialogs.shownOf(Kind::SaveQuestion)[0].text,
                  "Save changes to \"font.FF\" before " + before + "?");
-    QCOMPARE(e.dialogs.shownOf(Kind::Error).size(), std::size_t{answer == "yes, save fails" ? 1u : 0u});
+    }
+    QCOMPARE(e.dialogs.shownOf(Kind::Error).size(),
+             std::size_t{answer == "yes, save fails" ? 1u : 0u});
     QCOMPARE(wentOn, goesOn);
     QCOMPARE(e.dir.read("font.FF"), saved ? fontFileBytes(firstFontPainted()) : original);
     if (!goesOn) {
@@ -447,7 +463,8 @@ void OpenSaveTest::saveWithNoFontOpen()
 {
     EditorHarness e;
     e.form.SaveAndCompress1Click();
-    QCOMPARE(e.dialogs.transcript(), QStringList{"Message: No font is open. Open a font file first."});
+    QCOMPARE(e.dialogs.transcript(),
+             QStringList{"Message: No font is open. Open a font file first."});
     QVERIFY(e.fs.calls().empty());
 
     // Still none after an Open that failed.
@@ -455,7 +472,8 @@ void OpenSaveTest::saveWithNoFontOpen()
     e.openPath(e.dir.file("missing.FF"));
     e.fs.clearCalls();
     e.form.SaveAndCompress1Click();
-    QCOMPARE(e.dialogs.shown.back().text, QStringLiteral("No font is open. Open a font file first."));
+    QCOMPARE(e.dialogs.shown.back().text,
+             QStringLiteral("No font is open. Open a font file first."));
     QVERIFY(e.fs.calls().empty());
     QVERIFY(e.dir.entries().empty());
 

@@ -20,8 +20,9 @@ QStringList picture(const QImage& image)
     QStringList rows;
     for (int y = 0; y < image.height(); ++y) {
         QString row;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < image.width(); ++x) {
             row += image.pixel(x, y) == kOn ? QLatin1Char('#') : QLatin1Char('.');
+        }
         rows.append(row);
     }
     return rows;
@@ -59,10 +60,12 @@ void PaintBoxTest::fillRect_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("right column and bottom row not filled")
         << QRect(1, 1, 3, 3) << QStringList{".....", ".##..", ".##..", "....."};
-    QTest::newRow("empty when right == left") << QRect(2, 0, 2, 4) << QStringList{".....", ".....", ".....", "....."};
+    QTest::newRow("empty when right == left")
+        << QRect(2, 0, 2, 4) << QStringList{".....", ".....", ".....", "....."};
     QTest::newRow("clipped to the image")
         << QRect(-3, 2, 9, 7) << QStringList{".....", ".....", "#####", "#####"};
-    QTest::newRow("inverted is empty") << QRect(3, 3, 1, 1) << QStringList{".....", ".....", ".....", "....."};
+    QTest::newRow("inverted is empty")
+        << QRect(3, 3, 1, 1) << QStringList{".....", ".....", ".....", "....."};
 }
 
 void PaintBoxTest::fillRect()
@@ -79,13 +82,20 @@ void PaintBoxTest::line_data()
 {
     QTest::addColumn<QLine>("points");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("horizontal, end excluded") << QLine(0, 1, 3, 1) << QStringList{".....", "###..", ".....", "....."};
-    QTest::newRow("horizontal, right to left") << QLine(3, 1, 0, 1) << QStringList{".....", ".###.", ".....", "....."};
-    QTest::newRow("vertical, end excluded") << QLine(2, 0, 2, 3) << QStringList{"..#..", "..#..", "..#..", "....."};
-    QTest::newRow("vertical, past the bottom") << QLine(4, 1, 4, 9) << QStringList{".....", "....#", "....#", "....#"};
-    QTest::newRow("starting outside") << QLine(-2, 0, 2, 0) << QStringList{"##...", ".....", ".....", "....."};
-    QTest::newRow("a point draws nothing") << QLine(1, 1, 1, 1) << QStringList{".....", ".....", ".....", "....."};
-    QTest::newRow("diagonal") << QLine(0, 0, 3, 3) << QStringList{"#....", ".#...", "..#..", "....."};
+    QTest::newRow("horizontal, end excluded")
+        << QLine(0, 1, 3, 1) << QStringList{".....", "###..", ".....", "....."};
+    QTest::newRow("horizontal, right to left")
+        << QLine(3, 1, 0, 1) << QStringList{".....", ".###.", ".....", "....."};
+    QTest::newRow("vertical, end excluded")
+        << QLine(2, 0, 2, 3) << QStringList{"..#..", "..#..", "..#..", "....."};
+    QTest::newRow("vertical, past the bottom")
+        << QLine(4, 1, 4, 9) << QStringList{".....", "....#", "....#", "....#"};
+    QTest::newRow("starting outside")
+        << QLine(-2, 0, 2, 0) << QStringList{"##...", ".....", ".....", "....."};
+    QTest::newRow("a point draws nothing")
+        << QLine(1, 1, 1, 1) << QStringList{".....", ".....", ".....", "....."};
+    QTest::newRow("diagonal") << QLine(0, 0, 3, 3)
+                              << QStringList{"#....", ".#...", "..#..", "....."};
 }
 
 void PaintBoxTest::line()
@@ -101,8 +111,9 @@ void PaintBoxTest::line()
 void PaintBoxTest::setPixelOutsideIsIgnored()
 {
     const QStringList shown = drawn([](TCanvas& canvas) {
-        for (const QPoint p : {QPoint(-1, 0), QPoint(5, 0), QPoint(0, -1), QPoint(0, 4)})
+        for (const QPoint p : {QPoint(-1, 0), QPoint(5, 0), QPoint(0, -1), QPoint(0, 4)}) {
             canvas.setPixel(p.x(), p.y(), kOn);
+        }
         canvas.setPixel(4, 3, kOn);
     });
     QCOMPARE(shown, (QStringList{".....", ".....", ".....", "....#"}));
@@ -143,7 +154,8 @@ void PaintBoxTest::mouseIsForwarded()
     std::vector<QPoint> moves;
     box.OnMouseDown = [&](int x, int y) { downs.emplace_back(x, y); };
     box.OnMouseMove = [&](int x, int y) { moves.emplace_back(x, y); };
-    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
         QMouseEvent event(type, QPointF(at), QPointF(at), button, held, Qt::ShiftModifier);
         QApplication::sendEvent(&box, &event);
     };

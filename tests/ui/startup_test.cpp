@@ -47,8 +47,9 @@ void StartupTest::stateAfterStart()
     QCOMPARE(e.form.windowTitle(), QStringLiteral("Quillfax"));
     QCOMPARE(e.form.font().glyphCount, 0);
     QCOMPARE(e.form.selectedGlyph(), -1);
-    for (const quillfax::TLetter& letter : e.form.font().letters)
+    for (const quillfax::TLetter& letter : e.form.font().letters) {
         QVERIFY(letter == quillfax::TLetter{});
+    }
     QVERIFY(!e.form.unpackedData().has_value());
     QVERIFY(e.form.currentFileName().empty());
     QVERIFY(!e.form.isModified());
@@ -69,12 +70,14 @@ void StartupTest::stateAfterStart()
 
     // The list editor starts with one empty row.
     auto* view = qobject_cast<QAbstractItemView*>(e.form.ValueListEditor1);
-    if (view == nullptr)
+    if (view == nullptr) {
         view = e.form.ValueListEditor1->findChild<QAbstractItemView*>();
+    }
     QVERIFY(view != nullptr);
     QCOMPARE(view->model()->rowCount(), 1);
-    for (int column = 0; column < view->model()->columnCount(); ++column)
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
         QVERIFY(view->model()->index(0, column).data().toString().isEmpty());
+    }
     QVERIFY(e.dialogs.shown.empty());
 }
 
@@ -142,14 +145,15 @@ void StartupTest::controls()
     QCOMPARE(control->font().bold(), bold);
 
     QString shown;
-    if (auto* label = qobject_cast<QLabel*>(control))
+    if (auto* label = qobject_cast<QLabel*>(control)) {
         shown = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         shown = edit->text();
-    else if (auto* spinner = qobject_cast<QSpinBox*>(control))
+    } else if (auto* spinner = qobject_cast<QSpinBox*>(control)) {
         shown = spinner->text();
-    else if (auto* button = qobject_cast<QPushButton*>(control))
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         shown = button->text();
+    }
     QCOMPARE(shown, text);
 }
 
@@ -186,10 +190,7 @@ namespace {
 
 const QString kMetricCompatibleSans = QStringLiteral("Liberation Sans");
 
-bool hasMetricCompatibleSans()
-{
-    return QFontDatabase::families().contains(kMetricCompatibleSans);
-}
+bool hasMetricCompatibleSans() { return QFontDatabase::families().contains(kMetricCompatibleSans); }
 
 }  // namespace
 
@@ -197,28 +198,34 @@ void StartupTest::substituteFonts()
 {
     EditorHarness e;
     TForm1& f = e.form;
-    const QString sans = hasMetricCompatibleSans() ? kMetricCompatibleSans : QStringLiteral("DejaVu Sans");
+    const QString sans =
+        hasMetricCompatibleSans() ? kMetricCompatibleSans : QStringLiteral("DejaVu Sans");
     // For Arial, Trebuchet MS, Verdana and the window's MS Sans Serif, as drawn.
-    for (QWidget* control : std::initializer_list<QWidget*>{f.Label4, f.Label11, f.Edit1, f.Button2})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{f.Label4, f.Label11, f.Edit1, f.Button2}) {
         QCOMPARE(QFontInfo(control->font()).family(), sans);
+    }
 }
 
 // The sizes of the control table were made for Arial: with a font of its
 // widths every caption is whole and clear of its neighbours.
 void StartupTest::captionsDoNotRunIntoOtherControls()
 {
-    if (!hasMetricCompatibleSans())
+    if (!hasMetricCompatibleSans()) {
         QSKIP("Liberation Sans is not installed; the fallback font is wider than Arial");
+    }
     EditorHarness e;
     QVERIFY(e.show());
     const QList<QWidget*> controls =
         e.form.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QLabel* label : e.form.centralWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QLabel* label :
+         e.form.centralWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QRect text(label->pos(), label->sizeHint());
         QVERIFY2(label->geometry().contains(text), qPrintable(label->objectName()));
         for (QWidget* other : controls) {
-            if (other == label)
+            if (other == label) {
                 continue;
+            }
             QVERIFY2(!text.intersects(other->geometry()),
                      qPrintable(label->objectName() + " runs into " + other->objectName()));
         }
@@ -251,12 +258,18 @@ void StartupTest::menu_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("File1") << "File1" << "&File";
-    QTest::newRow("OpenFF1") << "OpenFF1" << "Open Charset File .FF...";
-    QTest::newRow("SaveAndCompress1") << "SaveAndCompress1" << "Save And Compress";
-    QTest::newRow("Exit1") << "Exit1" << "E&xit";
-    QTest::newRow("Help1") << "Help1" << "&Help";
-    QTest::newRow("About1") << "About1" << "&About...";
+    QTest::newRow("File1") << "File1"
+                           << "&File";
+    QTest::newRow("OpenFF1") << "OpenFF1"
+                             << "Open Charset File .FF...";
+    QTest::newRow("SaveAndCompress1") << "SaveAndCompress1"
+                                      << "Save And Compress";
+    QTest::newRow("Exit1") << "Exit1"
+                           << "E&xit";
+    QTest::newRow("Help1") << "Help1"
+                           << "&Help";
+    QTest::newRow("About1") << "About1"
+                            << "&About...";
 }
 
 void StartupTest::menu()
@@ -265,10 +278,11 @@ void StartupTest::menu()
     QFETCH(QString, caption);
     EditorHarness e;
     QAction* action = nullptr;
-    if (auto* menu = e.form.findChild<QMenu*>(name))
+    if (auto* menu = e.form.findChild<QMenu*>(name)) {
         action = menu->menuAction();
-    else
+    } else {
         action = e.form.findChild<QAction*>(name);
+    }
     QVERIFY(action != nullptr);
     QCOMPARE(action->text(), caption);
     QVERIFY(action->isEnabled());
@@ -281,7 +295,8 @@ void StartupTest::menuStructure()
     EditorHarness e;
     TForm1& f = e.form;
     QCOMPARE(f.MainMenu1, f.menuBar());
-    QCOMPARE(f.MainMenu1->actions(), (QList<QAction*>{f.File1->menuAction(), f.Help1->menuAction()}));
+    QCOMPARE(f.MainMenu1->actions(),
+             (QList<QAction*>{f.File1->menuAction(), f.Help1->menuAction()}));
     QCOMPARE(f.File1->actions(), (QList<QAction*>{f.OpenFF1, f.SaveAndCompress1, f.N5, f.Exit1}));
     QVERIFY(f.N5->isSeparator());
     QCOMPARE(f.Help1->actions(), QList<QAction*>{f.About1});
@@ -296,7 +311,8 @@ void StartupTest::colourBox()
     const QStringList texts{"clBlack", "clAqua", "clGradientActiveCaption", "clHotLight"};
     for (int i = 0; i < box->count(); ++i) {
         QCOMPARE(box->itemText(i), texts[i]);
-        QCOMPARE(box->itemData(i).toUInt(), quillfax::kPaletteColourValues[static_cast<std::size_t>(i)]);
+        QCOMPARE(box->itemData(i).toUInt(),
+                 quillfax::kPaletteColourValues[static_cast<std::size_t>(i)]);
         // The swatch shows the colour the item stands for.
         const QImage swatch = box->itemIcon(i).pixmap(12, 12).toImage();
         QCOMPARE(swatch.pixel(6, 6), paletteColour(i));
@@ -333,9 +349,12 @@ void StartupTest::paletteColours()
 void StartupTest::paletteColoursAreDistinct()
 {
     const auto colours = paletteRgb();
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        for (std::size_t j = i + 1; j < colours.size(); ++j)
-            QVERIFY2(colours[i] != colours[j], qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        for (std::size_t j = i + 1; j < colours.size(); ++j) {
+            QVERIFY2(colours[i] != colours[j],
+                     qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+    }
 }
 
 void StartupTest::aboutShowsTheNameAndChangesNothing()

@@ -85,8 +85,9 @@ void TestValueListEditor::cleanup() { editor_.reset(); }
 void TestValueListEditor::setRows(const Rows& rows, int currentRow, int currentColumn)
 {
     quillfax::KeyMap& map = editor_->keyMap();
-    for (const KeyMapRow& row : rows)
+    for (const KeyMapRow& row : rows) {
         map.addPairAtEnd(row.key, row.value);
+    }
     map.setCurrentRow(static_cast<std::size_t>(currentRow));
     editor_->refresh();
     goTo(currentRow, currentColumn);
@@ -238,7 +239,8 @@ void TestValueListEditor::rowKeys_data()
     QTest::newRow("Ctrl+Delete the last row") << abCd << 1 << Qt::Key_Delete << ctrl << ab << 0;
     QTest::newRow("Ctrl+Delete the only row") << ab << 0 << Qt::Key_Delete << ctrl << kStart << 0;
     QTest::newRow("Delete alone keeps the row") << ab << 0 << Qt::Key_Delete << none << ab << 0;
-    QTest::newRow("Ctrl+Up goes to the first row") << abCdEf << 2 << Qt::Key_Up << ctrl << abCdEf << 0;
+    QTest::newRow("Ctrl+Up goes to the first row")
+        << abCdEf << 2 << Qt::Key_Up << ctrl << abCdEf << 0;
     QTest::newRow("Ctrl+Down goes to the last row")
         << abCdEf << 0 << Qt::Key_Down << ctrl << abCdEf << 2;
 }
@@ -276,8 +278,8 @@ void TestValueListEditor::rowKeysWhileEditing_data()
         << kStart << 0 << Qt::Key_Down << none << Rows{{"x", ""}, {"", ""}} << 1;
     QTest::newRow("Insert stores the key, then adds a row")
         << kStart << 0 << Qt::Key_Insert << none << Rows{{"", ""}, {"x", ""}} << 0;
-    QTest::newRow("Ctrl+Up stores the key")
-        << Rows{{"a", "b"}, {"", ""}} << 1 << Qt::Key_Up << ctrl << Rows{{"a", "b"}, {"x", ""}} << 0;
+    QTest::newRow("Ctrl+Up stores the key") << Rows{{"a", "b"}, {"", ""}} << 1 << Qt::Key_Up << ctrl
+                                            << Rows{{"a", "b"}, {"x", ""}} << 0;
     QTest::newRow("Ctrl+Delete drops the row and the typing")
         << Rows{{"a", "b"}, {"c", "d"}} << 1 << Qt::Key_Delete << ctrl << Rows{{"a", "b"}} << 0;
 }
@@ -320,8 +322,9 @@ void TestValueListEditor::escapeTakesBackTheRow()
     press(Qt::Key_Return);
     goTo(1, 1);
     type(QStringLiteral("d"));
-    if (!valueStillInEditor)
+    if (!valueStillInEditor) {
         press(Qt::Key_Return);
+    }
     QSignalSpy edited(editor_.get(), &TValueListEditor::edited);
 
     press(Qt::Key_Escape);

@@ -47,8 +47,9 @@ Ttipofont1 smallFont()
 QStringList rowsOf(const TLetter& letter)
 {
     QStringList rows;
-    for (const std::string& row : glyphRows(letter))
+    for (const std::string& row : glyphRows(letter)) {
         rows.append(QString::fromStdString(row));
+    }
     return rows;
 }
 
@@ -294,8 +295,9 @@ void WidthCopyTest::copyDoesNothing()
     QVERIFY(e.show());
     e.open(smallFont());
     const std::vector<std::uint8_t> unpacked = *e.form.unpackedData();
-    if (pick >= 0)
+    if (pick >= 0) {
         e.pick(pick);
+    }
     e.copyTo(target);
     QVERIFY(e.dialogs.shown.empty());
     QVERIFY(e.form.font() == smallFont());

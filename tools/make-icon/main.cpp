@@ -25,22 +25,10 @@ constexpr int kGrid = 16;
 
 // '.' transparent; '0' ink 0 (black), '#' ink 1, '2' ink 2, '3' ink 3.
 constexpr std::array<const char*, kGrid> kDrawing = {
-    ".00000000000000.",
-    "0000000000003300",
-    "0000000000333#20",
-    "000000000333#220",
-    "00000000333#2220",
-    "0000000333#22200",
-    "000000333#222000",
-    "00000333#2220000",
-    "0000033#22200000",
-    "000003#222000000",
-    "00000#2200000000",
-    "0000#00000000000",
-    "000#000000000000",
-    "00#00##000##0000",
-    "00#0#00#0#00#0#0",
-    ".00#0000#0000#0.",
+    ".00000000000000.", "0000000000003300", "0000000000333#20", "000000000333#220",
+    "00000000333#2220", "0000000333#22200", "000000333#222000", "00000333#2220000",
+    "0000033#22200000", "000003#222000000", "00000#2200000000", "0000#00000000000",
+    "000#000000000000", "00#00##000##0000", "00#0#00#0#00#0#0", ".00#0000#0000#0.",
 };
 
 constexpr bool drawingIsSquare()
@@ -137,7 +125,8 @@ int main(int argc, char** argv)
         const QString sizeName = QString::number(size);
         const QString pngPath = dir + "/" + sizeName + "x" + sizeName + "/apps/" + name + ".png";
         if (!QDir().mkpath(QFileInfo(pngPath).path()) ||
-            !image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(pngPath, "PNG")) {
+            !image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                 .save(pngPath, "PNG")) {
             std::fprintf(stderr, "make-icon: cannot write %s\n", qPrintable(pngPath));
             return 1;
         }

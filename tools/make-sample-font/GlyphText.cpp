@@ -133,10 +133,13 @@ private:
         const std::string_view codeWord = takeWord(rest);
         const auto code = parseNumber(codeWord);
         if (!code || *code < 1 || *code > kMaxCode) {
-            fail("the character code must be a number from 1 to 128, not \"" + std::string(codeWord) + "\"");
+            fail("the character code must be a number from 1 to 128, not \"" +
+                 std::string(codeWord) + "\"");
         }
-        if (!rest.empty() && (rest.size() != 1 || static_cast<unsigned char>(rest.front()) != *code)) {
-            fail("the label \"" + std::string(rest) + "\" is not character " + std::to_string(*code));
+        if (!rest.empty() &&
+            (rest.size() != 1 || static_cast<unsigned char>(rest.front()) != *code)) {
+            fail("the label \"" + std::string(rest) + "\" is not character " +
+                 std::to_string(*code));
         }
         const int slot = glyphIndexOfCode(*code);
         if (firstLine_[static_cast<std::size_t>(slot)] != 0) {
@@ -163,8 +166,9 @@ private:
             }
             width_ = width;
         } else if (width != width_) {
-            fail("this row is " + std::to_string(width) + " pixels wide, the first row of character " +
-                 std::to_string(code_) + " is " + std::to_string(width_));
+            fail("this row is " + std::to_string(width) +
+                 " pixels wide, the first row of character " + std::to_string(code_) + " is " +
+                 std::to_string(width_));
         }
         for (char c : text) {
             pixels_.push_back(*inkOf(c));

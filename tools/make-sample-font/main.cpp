@@ -23,11 +23,13 @@ int main(int argc, char** argv)
     const std::string fontPath = argv[2];
     try {
         quillfax::PosixFileSystem fs;
-        const std::vector<std::uint8_t> text = fs.read(textPath, std::numeric_limits<std::size_t>::max());
+        const std::vector<std::uint8_t> text =
+            fs.read(textPath, std::numeric_limits<std::size_t>::max());
         const quillfax::Ttipofont1 font =
             quillfax::parseGlyphText(std::string(text.begin(), text.end()), textPath);
         // No backup: the font is made from the text, and the source tree keeps its history.
-        quillfax::writeFileReplacing(fontPath, quillfax::buildContainer(quillfax::encodeFf(font)), fs);
+        quillfax::writeFileReplacing(fontPath, quillfax::buildContainer(quillfax::encodeFf(font)),
+                                     fs);
     } catch (const quillfax::UserError& error) {
         std::cerr << "make-sample-font: " << error.what() << '\n';
         return 1;
