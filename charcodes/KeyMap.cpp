@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "base/UserError.h"
 #include "charcodes/OemCode.h"
-#include "pack/UserError.h"
 
 namespace quillfax {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "pack/ByteOrder.h"
-#include "pack/UserError.h"
+#include "base/ByteOrder.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 

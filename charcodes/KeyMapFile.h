@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "charcodes/KeyMap.h"
-#include "pack/FileSystem.h"
 
 namespace quillfax {
 

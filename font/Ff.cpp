@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pack/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace quillfax {
 

@@ -23,8 +23,8 @@
 #include <span>
 #include <vector>
 
+#include "base/UserError.h"
 #include "font/Ttipofont1.h"
-#include "pack/UserError.h"
 
 namespace quillfax {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "font/Ttipofont1.h"
-#include "pack/FileSystem.h"
 
 namespace quillfax {
 

@@ -29,7 +29,7 @@
 #include <span>
 #include <vector>
 
-#include "pack/UserError.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 

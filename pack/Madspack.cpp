@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "pack/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "pack/Fab.h"
 
 namespace quillfax {

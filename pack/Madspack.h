@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
+#include "base/UserError.h"
 #include "pack/Fab.h"
-#include "pack/FileSystem.h"
-#include "pack/UserError.h"
 
 namespace quillfax {
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/UserError.h"
 #include "charcodes/CodeDisplay.h"
 #include "charcodes/KeyMapFile.h"
 #include "charcodes/OemCode.h"
@@ -27,7 +28,6 @@
 #include "font/FontFile.h"
 #include "font/GlyphOps.h"
 #include "font/Palette.h"
-#include "pack/UserError.h"
 #include "ui/OemConversion.h"
 #include "ui/PaintBox.h"
 #include "ui/PaletteColours.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "charcodes/CodeDisplay.h"
 #include "font/CellGeometry.h"
 #include "font/Ttipofont1.h"
-#include "pack/FileSystem.h"
 #include "ui/Dialogs.h"
 
 class QAction;

@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "base/UserError.h"
 #include "charcodes/OemCode.h"
-#include "pack/UserError.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/quillfax-font/FontJson.h"
+#include "base/UserError.h"
 #include "font/FontFile.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
-#include "pack/UserError.h"
 
 namespace quillfax {
 namespace {

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "pack/FileSystem.h"
+#include "base/FileSystem.h"
 
 namespace quillfax {
 

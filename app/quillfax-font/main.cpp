@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/quillfax-font/FontTool.h"
-#include "pack/FileSystem.h"
+#include "base/FileSystem.h"
 
 int main(int argc, char** argv)
 {

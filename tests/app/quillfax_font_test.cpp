@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
+#include "base/FileSystem.h"
+#include "base/UserError.h"
 #include "font/Ff.h"
 #include "font/FontFile.h"
-#include "pack/ByteOrder.h"
 #include "pack/Fab.h"
-#include "pack/FileSystem.h"
 #include "pack/Madspack.h"
-#include "pack/UserError.h"
 #include "tests/app/MiniJson.h"
 #include "tests/app/ToolProcess.h"
 #include "tests/support/TempDir.h"

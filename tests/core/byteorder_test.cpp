@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pack/ByteOrder.h"
-#include "pack/UserError.h"
+#include "base/ByteOrder.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "tests/support/TestFonts.h"
 
 namespace quillfax {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/UserError.h"
+#include "base/UserError.h"
 #include "tests/support/TestUtil.h"
 
 namespace quillfax {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/UserError.h"
+#include "base/UserError.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestUtil.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
 #include "tests/support/FaultyFileSystem.h"

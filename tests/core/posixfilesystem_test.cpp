@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/FileSystem.h"
+#include "base/FileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestUtil.h"
 

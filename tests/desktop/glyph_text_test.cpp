@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "font/Ff.h"
 #include "font/FontFile.h"
-#include "pack/FileSystem.h"
 #include "tests/support/TestUtil.h"
 #include "tools/make-sample-font/GlyphText.h"
 

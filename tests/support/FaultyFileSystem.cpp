@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pack/UserError.h"
+#include "base/UserError.h"
 
 namespace quillfax::test {
 

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/FileSystem.h"
+#include "base/FileSystem.h"
 
 namespace quillfax::test {
 

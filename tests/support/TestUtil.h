@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/UserError.h"
+#include "base/UserError.h"
 
 namespace quillfax::test {
 

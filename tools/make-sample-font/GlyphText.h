@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/UserError.h"
 #include "font/Ttipofont1.h"
-#include "pack/UserError.h"
 
 namespace quillfax {
 

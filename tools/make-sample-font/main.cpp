@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "font/Ff.h"
-#include "pack/FileSystem.h"
 #include "pack/Madspack.h"
 #include "tools/make-sample-font/GlyphText.h"
 

@@ -1,4 +1,4 @@
-#include "pack/FileSystem.h"
+#include "base/FileSystem.h"
 
 namespace quillfax {
 

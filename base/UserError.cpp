@@ -1,4 +1,4 @@
-#include "pack/UserError.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 

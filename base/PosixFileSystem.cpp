@@ -16,8 +16,8 @@
 #include <linux/fs.h>
 #endif
 
-#include "pack/FileSystem.h"
-#include "pack/UserError.h"
+#include "base/FileSystem.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 

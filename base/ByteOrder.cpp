@@ -1,8 +1,8 @@
-#include "pack/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 #include <stdexcept>
 
-#include "pack/UserError.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 
