@@ -1,5 +1,6 @@
 #include "charcodes/CodeDisplay.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "charcodes/OemCode.h"
@@ -21,10 +22,25 @@ CodeLabels codeLabelsForGlyph(int glyphIndex)
     return codeLabelsForCode(static_cast<std::uint8_t>(glyphCode(glyphIndex)));
 }
 
+namespace {
+
+int glyphOfOemCode(std::uint8_t oem, int glyphCount)
+{
+    const int index = glyphIndexOfCode(oem);
+    return index >= 1 && index < glyphCount ? index : -1;
+}
+
+}  // namespace
+
 int glyphOfCharacter(std::uint8_t c, int glyphCount)
 {
-    const int index = glyphIndexOfCode(OemCode(c));
-    return index >= 1 && index < glyphCount ? index : -1;
+    return glyphOfOemCode(OemCode(c), glyphCount);
+}
+
+int glyphOfUnicode(char32_t u, int glyphCount)
+{
+    const std::optional<std::uint8_t> oem = unicodeToOem(u);
+    return oem ? glyphOfOemCode(*oem, glyphCount) : -1;
 }
 
 }  // namespace quillfax

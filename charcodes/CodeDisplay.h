@@ -25,4 +25,8 @@ CodeLabels codeLabelsForGlyph(int glyphIndex);
 // and below `glyphCount`, otherwise -1. Glyph 0 is never named this way.
 int glyphOfCharacter(std::uint8_t c, int glyphCount);
 
+// The glyph that the character `u` (Unicode) names by the same rule, through
+// its code-page-850 code: -1 also for a character that code page lacks.
+int glyphOfUnicode(char32_t u, int glyphCount);
+
 }  // namespace quillfax

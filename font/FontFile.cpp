@@ -19,6 +19,11 @@ LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
     return loaded;
 }
 
+std::string importErrorMessage(const std::string& fileName, const std::string& what)
+{
+    return "Cannot import \"" + fileName + "\": " + what;
+}
+
 void saveFontFile(const std::string& fileName, const Ttipofont1& font,
                   std::vector<std::uint8_t>& unpacked, FileSystem& fs,
                   const std::function<void(const std::string&)>& notice)

@@ -32,4 +32,8 @@ void saveFontFile(const std::string& fileName, const Ttipofont1& font,
                   std::vector<std::uint8_t>& unpacked, FileSystem& fs,
                   const std::function<void(const std::string&)>& notice);
 
+// `Cannot import "FILE": WHAT`, the start of every error of reading a font
+// from another program's file.
+std::string importErrorMessage(const std::string& fileName, const std::string& what);
+
 }  // namespace quillfax

@@ -1,0 +1,279 @@
+#include "font/GlyphSheet.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/UserError.h"
+#include "font/CellGeometry.h"
+#include "font/FontFile.h"
+
+namespace quillfax {
+namespace {
+
+constexpr int kMaxCellSize = 255;
+
+constexpr std::array<const char*, kSheetColourCount> kColourNames = {
+    "the background colour (black)",
+    "ink 1 (aqua)",
+    "ink 2 (pale blue)",
+    "ink 3 (blue)",
+    "the gutter grey",
+    "the width-marker orange"};
+
+int pitchX(const SheetLayout& layout) { return layout.cellWidth + 1; }
+int pitchY(const SheetLayout& layout) { return layout.cellHeight + 1; }
+
+// Top-left pixel of glyph `glyph`'s cell (below its marker row).
+Point cellOrigin(const SheetLayout& layout, int glyph)
+{
+    const int cell = glyphCode(glyph);
+    return {(cell % kSheetColumns) * pitchX(layout) + 1,
+            (cell / kSheetColumns) * pitchY(layout) + 1};
+}
+
+bool isInk(std::uint8_t colour) { return colour >= 1 && colour <= 3; }
+
+class SheetReader {
+public:
+    SheetReader(const SheetPicture& picture, const std::string& fileName)
+        : picture_(picture),
+          fileName_(fileName),
+          layout_(requireSheetLayout(picture.width, picture.height, fileName))
+    {
+        const std::size_t size =
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+        if (picture.colours.size() != size) {
+            throw std::invalid_argument("a sheet picture needs width x height colours");
+        }
+        if (std::any_of(picture.colours.begin(), picture.colours.end(),
+                        [](std::uint8_t c) { return c >= kSheetColourCount; })) {
+            throw std::invalid_argument("a sheet picture holds sheet colours 0..5 only");
+        }
+    }
+
+    Ttipofont1 read()
+    {
+        Ttipofont1 font;
+        font.height = static_cast<std::uint8_t>(layout_.cellHeight);
+        font.maxWidth = static_cast<std::uint8_t>(layout_.cellWidth);
+        font.glyphCount = kGlyphSlots;
+        for (int glyph = 0; glyph < kGlyphSlots; ++glyph) {
+            widths_[static_cast<std::size_t>(glyph)] = markedWidth(glyph);
+        }
+        for (int y = 0; y < picture_.height; ++y) {
+            for (int x = 0; x < picture_.width; ++x) {
+                checkPixel(x, y);
+            }
+        }
+        for (int glyph = 0; glyph < kGlyphSlots; ++glyph) {
+            const auto slot = static_cast<std::size_t>(glyph);
+            font.widths[slot] = static_cast<std::uint8_t>(widths_[slot]);
+            font.letters[slot] = letterOf(glyph, font.height);
+        }
+        return font;
+    }
+
+private:
+    std::uint8_t colourAt(int x, int y) const
+    {
+        return picture_
+            .colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.width) +
+                     static_cast<std::size_t>(x)];
+    }
+
+    [[noreturn]] void fail(int x, int y, const std::string& what) const
+    {
+        throw UserError(importErrorMessage(fileName_, "pixel (" + std::to_string(x) + ", " +
+                                                          std::to_string(y) + ") " + what));
+    }
+
+    // The run of marker colour from the left of the row above the glyph's cell.
+    int markedWidth(int glyph) const
+    {
+        const Point origin = cellOrigin(layout_, glyph);
+        const int y = origin.y - 1;
+        const std::string owner = describeSheetPlace({SheetArea::WidthMarker, glyph, 0, 0});
+        int width = 0;
+        while (width < layout_.cellWidth && colourAt(origin.x + width, y) == kSheetMarker) {
+            ++width;
+        }
+        for (int x = width; x < layout_.cellWidth; ++x) {
+            const std::uint8_t colour = colourAt(origin.x + x, y);
+            if (colour == kSheetMarker) {
+                fail(origin.x + x, y,
+                     "continues the width marker of " + owner +
+                         " after a gap; the marker must be one unbroken run from the cell's "
+                         "left edge");
+            }
+            if (colour != kSheetGutter) {
+                fail(origin.x + x, y,
+                     "is " + std::string(kColourNames[colour]) + " in the width-marker row of " +
+                         owner + ", which holds only the marker orange and the gutter grey");
+            }
+        }
+        return width;
+    }
+
+    void checkPixel(int x, int y) const
+    {
+        const SheetPlace place = sheetPlaceOf(layout_, x, y);
+        const std::uint8_t colour = colourAt(x, y);
+        const std::string colourName = kColourNames[colour];
+        if (place.area == SheetArea::Gutter && colour != kSheetGutter) {
+            fail(x, y,
+                 "is " + colourName +
+                     " in the gutter or in a cell that holds no glyph, which must stay gutter "
+                     "grey");
+        }
+        if (place.area != SheetArea::Cell) {
+            return;
+        }
+        const int width = widths_[static_cast<std::size_t>(place.glyph)];
+        const std::string owner = "of " + describeSheetPlace(place);
+        if (place.x < width && colour > 3) {
+            fail(x, y,
+                 owner + " is " + colourName + " within the glyph's width of " +
+                     std::to_string(width) + "; only the four glyph colours belong there");
+        }
+        if (place.x >= width && isInk(colour)) {
+            fail(x, y,
+                 owner + " is " + colourName + " right of the glyph's width of " +
+                     std::to_string(width) +
+                     ", where it would be lost; lengthen the width marker or clear the pixel");
+        }
+        if (place.x >= width && colour == kSheetMarker) {
+            fail(x, y, owner + " is " + colourName + " inside the cell, where it has no meaning");
+        }
+    }
+
+    TLetter letterOf(int glyph, int height) const
+    {
+        TLetter letter;
+        const int width = widths_[static_cast<std::size_t>(glyph)];
+        if (width == 0) {
+            return letter;
+        }
+        letter.present = 1;
+        letter.width = static_cast<std::uint8_t>(width);
+        letter.height = static_cast<std::uint8_t>(height);
+        const Point origin = cellOrigin(layout_, glyph);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                letter.pixels.push_back(colourAt(origin.x + x, origin.y + y));
+            }
+        }
+        return letter;
+    }
+
+    const SheetPicture& picture_;
+    const std::string& fileName_;
+    SheetLayout layout_;
+    std::array<int, kGlyphSlots> widths_{};
+};
+
+}  // namespace
+
+int sheetWidth(const SheetLayout& layout) { return kSheetColumns * pitchX(layout) + 1; }
+int sheetHeight(const SheetLayout& layout) { return kSheetRows * pitchY(layout) + 1; }
+
+SheetLayout sheetLayoutOf(const Ttipofont1& font)
+{
+    int width = font.maxWidth;
+    for (const TLetter& letter : font.letters) {
+        width = std::max<int>(width, letter.width);
+    }
+    return {width, font.height};
+}
+
+std::optional<SheetLayout> sheetLayoutOfPicture(long long width, long long height)
+{
+    if (width < 1 || height < 1 || (width - 1) % kSheetColumns != 0 ||
+        (height - 1) % kSheetRows != 0) {
+        return std::nullopt;
+    }
+    const long long cellWidth = (width - 1) / kSheetColumns - 1;
+    const long long cellHeight = (height - 1) / kSheetRows - 1;
+    if (cellWidth < 0 || cellWidth > kMaxCellSize || cellHeight < 0 || cellHeight > kMaxCellSize) {
+        return std::nullopt;
+    }
+    return SheetLayout{static_cast<int>(cellWidth), static_cast<int>(cellHeight)};
+}
+
+SheetLayout requireSheetLayout(long long width, long long height, const std::string& fileName)
+{
+    if (const std::optional<SheetLayout> layout = sheetLayoutOfPicture(width, height)) {
+        return *layout;
+    }
+    throw UserError(importErrorMessage(
+        fileName, "this is not a glyph sheet of quillfax-font: a sheet is 16 x (max width + 1) + "
+                  "1 pixels wide and 9 x (height + 1) + 1 high, at most 4097 x 2305, and this "
+                  "picture is " +
+                      std::to_string(width) + " x " + std::to_string(height)));
+}
+
+SheetPlace sheetPlaceOf(const SheetLayout& layout, int x, int y)
+{
+    const int column = x / pitchX(layout);
+    const int row = y / pitchY(layout);
+    const int inX = x % pitchX(layout);
+    const int inY = y % pitchY(layout);
+    if (column >= kSheetColumns || row >= kSheetRows || inX == 0) {
+        return {};
+    }
+    const int glyph = glyphIndexOfCode(row * kSheetColumns + column);
+    if (glyph < 0 || glyph >= kGlyphSlots) {
+        return {};
+    }
+    if (inY == 0) {
+        return {SheetArea::WidthMarker, glyph, inX - 1, 0};
+    }
+    return {SheetArea::Cell, glyph, inX - 1, inY - 1};
+}
+
+std::string describeSheetPlace(const SheetPlace& place)
+{
+    if (place.area == SheetArea::Gutter) {
+        return "the gutter";
+    }
+    return "glyph " + std::to_string(place.glyph) + " (code " +
+           std::to_string(glyphCode(place.glyph)) + ")";
+}
+
+SheetPicture drawSheet(const Ttipofont1& font)
+{
+    const SheetLayout layout = sheetLayoutOf(font);
+    SheetPicture picture{sheetWidth(layout), sheetHeight(layout), {}};
+    picture.colours.assign(static_cast<std::size_t>(picture.width) *
+                               static_cast<std::size_t>(picture.height),
+                           kSheetGutter);
+    const auto put = [&picture](int x, int y, std::uint8_t colour) {
+        picture.colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                        static_cast<std::size_t>(x)] = colour;
+    };
+    for (int glyph = 0; glyph < kGlyphSlots; ++glyph) {
+        const TLetter& letter = font.letters[static_cast<std::size_t>(glyph)];
+        const int width = letter.present != 0 ? letter.width : 0;
+        const std::size_t needed = static_cast<std::size_t>(width) * font.height;
+        if (letter.pixels.size() < needed) {
+            throw std::logic_error("glyph " + std::to_string(glyph) +
+                                   " has fewer pixels than its width times the font height");
+        }
+        const Point origin = cellOrigin(layout, glyph);
+        for (int x = 0; x < width; ++x) {
+            put(origin.x + x, origin.y - 1, kSheetMarker);
+        }
+        for (int y = 0; y < font.height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                put(origin.x + x, origin.y + y, letter.pixels[pixelIndex(width, x, y)] & 3u);
+            }
+        }
+    }
+    return picture;
+}
+
+Ttipofont1 readSheet(const SheetPicture& picture, const std::string& fileName)
+{
+    return SheetReader(picture, fileName).read();
+}
+
+}  // namespace quillfax
