@@ -79,6 +79,12 @@ void appendGlyph(std::string& out, const TLetter& letter, int index, int fontHei
 
 // --- reading -----------------------------------------------------------------
 
+// Where a glyph's DWIDTH and BBX stand, for messages about them.
+struct GlyphLines {
+    int advance = 0;
+    int bbx = 0;
+};
+
 struct Box {
     long long width = 0;
     long long height = 0;
@@ -109,12 +115,13 @@ public:
     BdfImport read()
     {
         if (!nextLine() || keyword() != "STARTFONT") {
-            fail("this is not a BDF font: it does not begin with STARTFONT");
+            failFont("this is not a BDF font: it does not begin with STARTFONT");
         }
         result_.font.glyphCount = kGlyphSlots;
         while (nextLine()) {
             const std::string_view word = keyword();
             if (word == "ENDFONT") {
+                settleMetrics();
                 return std::move(result_);
             }
             if (word == "SIZE" && tokens_.size() >= 5) {
@@ -166,9 +173,11 @@ private:
         return line_.substr(start, line_.find_last_not_of(kWhitespace) + 1 - start);
     }
 
-    [[noreturn]] void fail(const std::string& what) const
+    [[noreturn]] void fail(const std::string& what) const { failAt(lineNumber_, what); }
+
+    [[noreturn]] void failAt(int line, const std::string& what) const
     {
-        throw UserError(importErrorMessage(fileName_, "line " + std::to_string(lineNumber_) + ": " +
+        throw UserError(importErrorMessage(fileName_, "line " + std::to_string(line) + ": " +
                                                           glyphContext_ + what));
     }
 
@@ -235,20 +244,22 @@ private:
         }
         depth_ = static_cast<int>(depth);
         long long height = 0;
+        std::string source;
         if (ascent_ && descent_) {
             height = *ascent_ + *descent_;
             baseline_ = *ascent_;
+            source = "FONT_ASCENT + FONT_DESCENT";
         } else if (boundingBox_) {
             height = boundingBox_->height;
             baseline_ = boundingBox_->height + boundingBox_->yOffset;
+            source = "the FONTBOUNDINGBOX height";
         } else {
             failFont("the font has neither FONT_ASCENT and FONT_DESCENT nor a "
                      "FONTBOUNDINGBOX, so its height is unknown");
         }
         if (height < 0 || height > kMaxGlyphSize) {
-            failFont("the font is " + std::to_string(height) +
-                     " pixels high (FONT_ASCENT + FONT_DESCENT); a font file holds heights of 0 "
-                     "to 255");
+            failFont("the font is " + std::to_string(height) + " pixels high (" + source +
+                     "); a font file holds heights of 0 to 255");
         }
         result_.font.height = static_cast<std::uint8_t>(height);
     }
@@ -261,6 +272,7 @@ private:
         std::optional<long long> encoding;
         std::optional<long long> advance;
         std::optional<Box> bbx;
+        GlyphLines lines{lineNumber_, lineNumber_};
         bool hasBitmap = false;
         while (!hasBitmap) {
             if (!nextLine()) {
@@ -273,8 +285,10 @@ private:
                     "glyph \"" + name + "\" (ENCODING " + std::to_string(*encoding) + "): ";
             } else if (word == "DWIDTH") {
                 advance = number(1, "the DWIDTH width");
+                lines.advance = lineNumber_;
             } else if (word == "BBX") {
                 bbx = box("BBX");
+                lines.bbx = lineNumber_;
             } else if (word == "BITMAP") {
                 hasBitmap = true;
             } else if (word == "ENDCHAR") {
@@ -288,7 +302,7 @@ private:
             }
         } else {
             readIncludedGlyph(glyphIndexOfCode(static_cast<int>(*encoding)), name, advance, bbx,
-                              hasBitmap);
+                              lines, hasBitmap);
         }
         glyphContext_.clear();
     }
@@ -304,7 +318,7 @@ private:
     }
 
     void readIncludedGlyph(int index, const std::string& name, std::optional<long long> advance,
-                           std::optional<Box> bbx, bool hasBitmap)
+                           std::optional<Box> bbx, GlyphLines lines, bool hasBitmap)
     {
         const auto slot = static_cast<std::size_t>(index);
         if (!advance) {
@@ -314,11 +328,12 @@ private:
             fail("it has no BBX");
         }
         if (*advance < 0 || *advance > kMaxGlyphSize) {
-            fail("it is " + std::to_string(*advance) +
-                 " pixels wide (DWIDTH); a font file holds widths of 0 to 255");
+            failAt(lines.advance,
+                   "it is " + std::to_string(*advance) +
+                       " pixels wide (DWIDTH); a font file holds widths of 0 to 255");
         }
         if (bbx->width < 0 || bbx->height < 0) {
-            fail("its BBX has a negative size");
+            failAt(lines.bbx, "its BBX has a negative size");
         }
         if (seen_[slot]) {
             fail("its ENCODING is taken by the glyph \"" + seenNames_[slot] + "\" already");

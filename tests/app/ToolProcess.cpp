@@ -33,14 +33,21 @@ void check(int result, const char* what)
 ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                 const std::string& stdoutPath)
 {
+    std::vector<std::string> argv{QUILLFAX_FONT_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv, scratch, stdoutPath);
+}
+
+ToolRun runProgram(const std::vector<std::string>& argvStrings,
+                   const std::filesystem::path& scratch, const std::string& stdoutPath)
+{
     const std::string outPath =
         stdoutPath.empty() ? (scratch / "tool-stdout.txt").string() : stdoutPath;
     const std::string errPath = (scratch / "tool-stderr.txt").string();
 
-    std::vector<std::string> argvStrings{QUILLFAX_FONT_TOOL};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<std::string> strings = argvStrings;
     std::vector<char*> argv;
-    for (std::string& arg : argvStrings) {
+    for (std::string& arg : strings) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built quillfax-font as a child process and collects what it did.
+// Runs the built quillfax-font, or another program, as a child process and
+// collects what it did.
 
 #include <filesystem>
 #include <string>
@@ -12,6 +13,11 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
+
+// Runs the program argv[0] (a path) with the rest of `argv` as its arguments,
+// standard input from /dev/null, output captured as runTool does.
+ToolRun runProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                   const std::string& stdoutPath = {});
 
 // Runs the tool with `args`. Its standard output and error are captured in
 // files inside `scratch`; `stdoutPath`, when given, receives standard output

@@ -100,6 +100,8 @@ std::vector<std::uint8_t> twoGlyphFontBytes()
     return bytes;
 }
 
+Ttipofont1 asSavedAndLoaded(const Ttipofont1& font) { return decodeFf(encodeFf(font)); }
+
 TLetter letterFromRows(const std::vector<std::string>& rows)
 {
     TLetter letter;

@@ -37,6 +37,10 @@ Ttipofont1 twoGlyphFont();
 // Its FF encoding: 392 bytes, glyph data 6C 34 55 80 C0 40.
 std::vector<std::uint8_t> twoGlyphFontBytes();
 
+// The font as a save and a new Open leave it: offsets laid out, max width
+// raised to the widest glyph. Compares fonts made in different ways.
+Ttipofont1 asSavedAndLoaded(const Ttipofont1& font);
+
 // A present glyph: one string a row, one digit 0-3 a pixel, all rows as long.
 TLetter letterFromRows(const std::vector<std::string>& rows);
 std::vector<std::string> glyphRows(const TLetter& letter);

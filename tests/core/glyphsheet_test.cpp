@@ -1,0 +1,252 @@
+#include "font/GlyphSheet.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFonts.h"
+#include "tests/support/TestUtil.h"
+
+namespace quillfax {
+namespace {
+
+using test::CaseName;
+using testfonts::asSavedAndLoaded;
+using testfonts::glyphRows;
+using testfonts::makeFont;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// --- layout -----------------------------------------------------------------
+
+struct SizeCase {
+    const char* name;
+    long long width;
+    long long height;
+    std::optional<SheetLayout> layout;
+};
+
+class SheetSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SheetSizeTest, TheSizeTellsTheCells)
+{
+    EXPECT_EQ(sheetLayoutOfPicture(GetParam().width, GetParam().height), GetParam().layout);
+    if (GetParam().layout) {
+        EXPECT_EQ(sheetWidth(*GetParam().layout), GetParam().width);
+        EXPECT_EQ(sheetHeight(*GetParam().layout), GetParam().height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SheetSizeTest,
+                         ::testing::Values(SizeCase{"EmptyCells", 17, 10, SheetLayout{0, 0}},
+                                           SizeCase{"SampleFont", 129, 109, SheetLayout{7, 11}},
+                                           SizeCase{"Largest", 4097, 2305, SheetLayout{255, 255}},
+                                           SizeCase{"WiderThanAnyFont", 4113, 2305, std::nullopt},
+                                           SizeCase{"HigherThanAnyFont", 4097, 2314, std::nullopt},
+                                           SizeCase{"OffTheGridAcross", 130, 109, std::nullopt},
+                                           SizeCase{"OffTheGridDown", 129, 108, std::nullopt},
+                                           SizeCase{"OnlyTheOuterLine", 1, 1, std::nullopt},
+                                           SizeCase{"Nothing", 0, 0, std::nullopt},
+                                           SizeCase{"Negative", -15, 10, std::nullopt}),
+                         CaseName{});
+
+struct PlaceCase {
+    const char* name;
+    int x;
+    int y;
+    SheetPlace place;
+};
+
+class SheetPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// Cells of 3 x 2: a pitch of 4 across and 3 down, 65 x 28 pixels in all.
+TEST_P(SheetPlaceTest, NamesTheGlyphByPosition)
+{
+    EXPECT_EQ(sheetPlaceOf(SheetLayout{3, 2}, GetParam().x, GetParam().y), GetParam().place);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SheetPlaceTest,
+    ::testing::Values(PlaceCase{"TopLeftCorner", 0, 0, {}},
+                      PlaceCase{"CellZeroHoldsNoGlyph", 2, 1, {}},
+                      PlaceCase{"MarkerOfGlyphZero", 5, 0, {SheetArea::WidthMarker, 0, 0, 0}},
+                      PlaceCase{"FirstPixelOfGlyphZero", 5, 1, {SheetArea::Cell, 0, 0, 0}},
+                      PlaceCase{"LastPixelOfGlyphZero", 7, 2, {SheetArea::Cell, 0, 2, 1}},
+                      PlaceCase{"GutterBetweenCells", 8, 1, {}},
+                      PlaceCase{"FirstGlyphOfRowOne", 1, 4, {SheetArea::Cell, 15, 0, 0}},
+                      PlaceCase{"LetterA", 6, 13, {SheetArea::Cell, 64, 1, 0}},
+                      PlaceCase{"LastGlyph", 3, 26, {SheetArea::Cell, 127, 2, 1}},
+                      PlaceCase{"CellAfterTheLastGlyph", 5, 25, {}},
+                      PlaceCase{"RightEdge", 64, 13, {}}, PlaceCase{"BottomEdge", 6, 27, {}}),
+    CaseName{});
+
+// --- drawing ----------------------------------------------------------------
+
+std::uint8_t at(const SheetPicture& picture, int x, int y)
+{
+    return picture.colours.at(static_cast<std::size_t>(y * picture.width + x));
+}
+
+std::string rowOf(const SheetPicture& picture, int x, int y, int count)
+{
+    std::string row;
+    for (int i = 0; i < count; ++i) {
+        row += static_cast<char>('0' + at(picture, x + i, y));
+    }
+    return row;
+}
+
+TEST(SheetDraw, DrawsMarkersGlyphsAndGutter)
+{
+    // Height 2, max width 5; glyph 0 (code 1) 3 wide, glyph 2 (code 3) 5 wide.
+    const SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    ASSERT_EQ(sheet.width, 97);
+    ASSERT_EQ(sheet.height, 28);
+    ASSERT_EQ(sheet.colours.size(), 97u * 28u);
+    // Cell 1 starts at (7, 1); its marker row is y = 0. 5 = marker, 4 = gutter.
+    EXPECT_EQ(rowOf(sheet, 6, 0, 7), "4555444");
+    EXPECT_EQ(rowOf(sheet, 6, 1, 7), "4123444");
+    EXPECT_EQ(rowOf(sheet, 6, 2, 7), "4031444");
+    EXPECT_EQ(rowOf(sheet, 6, 3, 7), "4444444");
+    // Cell 2 (glyph 1, absent): no marker, all gutter.
+    EXPECT_EQ(rowOf(sheet, 13, 0, 5), "44444");
+    EXPECT_EQ(rowOf(sheet, 13, 1, 5), "44444");
+    // Cell 3 (glyph 2) fills its cell.
+    EXPECT_EQ(rowOf(sheet, 18, 0, 7), "4555554");
+    EXPECT_EQ(rowOf(sheet, 18, 1, 7), "4111124");
+    EXPECT_EQ(rowOf(sheet, 18, 2, 7), "4300014");
+}
+
+struct FontCase {
+    const char* name;
+    Ttipofont1 font;
+};
+
+class SheetRoundTripTest : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(SheetRoundTripTest, ReadingWhatWasDrawnGivesTheSameFont)
+{
+    const Ttipofont1& font = GetParam().font;
+    EXPECT_EQ(asSavedAndLoaded(readSheet(drawSheet(font), "sheet.png")), asSavedAndLoaded(font));
+}
+
+Ttipofont1 withMaxWidth(Ttipofont1 font, int maxWidth)
+{
+    font.maxWidth = static_cast<std::uint8_t>(maxWidth);
+    return font;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SheetRoundTripTest,
+    ::testing::Values(FontCase{"TwoGlyphs", testfonts::twoGlyphFont()},
+                      FontCase{"ManyWidths", makeFont(6, {1, 4, 5, 0, 8, 254, 255})},
+                      FontCase{"EveryGlyph", testfonts::makeUniformFont(9, 6)},
+                      // The cell keeps a max width above the widest glyph.
+                      FontCase{"RoomyMaxWidth", withMaxWidth(makeFont(3, {2, 5}), 9)},
+                      FontCase{"HeightZero", makeFont(0, {3, 1})},
+                      FontCase{"NoGlyphs", makeFont(4, {})}),
+    CaseName{});
+
+// --- reading edits ----------------------------------------------------------
+
+void put(SheetPicture& picture, int x, int y, std::uint8_t colour)
+{
+    picture.colours.at(static_cast<std::size_t>(y * picture.width + x)) = colour;
+}
+
+TEST(SheetRead, TakesAWiderMarkerAndItsPixels)
+{
+    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    put(sheet, 10, 0, kSheetMarker);  // glyph 0 becomes 4 wide
+    put(sheet, 10, 1, 2);
+    put(sheet, 10, 2, 0);
+    const Ttipofont1 font = readSheet(sheet, "sheet.png");
+    EXPECT_EQ(font.widths[0], 4);
+    EXPECT_EQ(glyphRows(font.letters[0]), (std::vector<std::string>{"1232", "0310"}));
+}
+
+TEST(SheetRead, TakesAShorterMarkerWithBackgroundLeftBehind)
+{
+    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    put(sheet, 9, 0, kSheetGutter);  // glyph 0 becomes 2 wide; its old column is background
+    put(sheet, 9, 1, 0);
+    put(sheet, 9, 2, 0);
+    const Ttipofont1 font = readSheet(sheet, "sheet.png");
+    EXPECT_EQ(font.widths[0], 2);
+    EXPECT_EQ(glyphRows(font.letters[0]), (std::vector<std::string>{"12", "03"}));
+}
+
+TEST(SheetRead, AMarkerRemovedMakesTheGlyphAbsent)
+{
+    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    for (int x = 7; x < 10; ++x) {
+        put(sheet, x, 0, kSheetGutter);
+        put(sheet, x, 1, kSheetGutter);
+        put(sheet, x, 2, 0);
+    }
+    const Ttipofont1 font = readSheet(sheet, "sheet.png");
+    EXPECT_EQ(font.letters[0], TLetter{});
+    EXPECT_EQ(font.widths[0], 0);
+}
+
+struct EditCase {
+    const char* name;
+    int x;
+    int y;
+    std::uint8_t colour;
+    std::string message;  // after `Cannot import "sheet.png": `
+};
+
+class SheetEditErrorTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(SheetEditErrorTest, RefusesWhatItCannotMean)
+{
+    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    put(sheet, GetParam().x, GetParam().y, GetParam().colour);
+    const std::optional<std::string> message =
+        test::errorOf([&] { readSheet(sheet, "sheet.png"); });
+    ASSERT_TRUE(message.has_value());
+    EXPECT_THAT(*message, StartsWith("Cannot import \"sheet.png\": "));
+    EXPECT_THAT(*message, HasSubstr(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SheetEditErrorTest,
+    ::testing::Values(
+        EditCase{"InkOnTheGutter", 6, 1, 1,
+                 "pixel (6, 1) is ink 1 (aqua) in the gutter or in a cell that holds no glyph, "
+                 "which must stay gutter grey"},
+        EditCase{"InkInCellZero", 2, 1, 3, "pixel (2, 1) is ink 3 (blue) in the gutter"},
+        EditCase{
+            "InkInTheCellOfAnAbsentGlyph", 14, 1, 3,
+            "pixel (14, 1) of glyph 1 (code 2) is ink 3 (blue) right of the glyph's width of 0"},
+        EditCase{"MarkerOnTheGutter", 0, 5, kSheetMarker,
+                 "pixel (0, 5) is the width-marker orange"},
+        EditCase{"MarkerAfterAGap", 11, 0, kSheetMarker,
+                 "pixel (11, 0) continues the width marker of glyph 0 (code 1) after a gap"},
+        EditCase{"InkInTheMarkerRow", 10, 0, 2,
+                 "pixel (10, 0) is ink 2 (pale blue) in the width-marker row of glyph 0 (code 1)"},
+        EditCase{"GutterWithinTheWidth", 8, 2, kSheetGutter,
+                 "pixel (8, 2) of glyph 0 (code 1) is the gutter grey within the glyph's width of "
+                 "3"},
+        EditCase{"InkRightOfTheWidth", 11, 2, 3,
+                 "pixel (11, 2) of glyph 0 (code 1) is ink 3 (blue) right of the glyph's width of "
+                 "3, where it would be lost"},
+        EditCase{"MarkerInsideTheCell", 11, 1, kSheetMarker,
+                 "pixel (11, 1) of glyph 0 (code 1) is the width-marker orange inside the cell"}),
+    CaseName{});
+
+TEST(SheetRead, APictureOfAnotherSizeIsNoSheet)
+{
+    SheetPicture picture{20, 10, std::vector<std::uint8_t>(200, kSheetGutter)};
+    EXPECT_EQ(test::errorOf([&] { readSheet(picture, "photo.png"); }),
+              "Cannot import \"photo.png\": this is not a glyph sheet of quillfax-font: a sheet is "
+              "16 x (max width + 1) + 1 pixels wide and 9 x (height + 1) + 1 high, at most 4097 x "
+              "2305, and this picture is 20 x 10");
+}
+
+}  // namespace
+}  // namespace quillfax
