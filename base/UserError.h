@@ -10,14 +10,16 @@
 namespace quillfax {
 
 enum class ErrorKind {
-    NotAContainer,    // a file without the MADSPACK 2.0 signature
-    Damaged,          // data that cannot be what it claims (FAB, container or FF)
-    ReadPastEnd,      // data that ends before what has to be read ("Stream read error")
-    FileIo,           // a file that cannot be opened, created, read, written or renamed
-    TooLarge,         // more than a file format can hold
-    TooSmall,         // fewer bytes than a file format needs
-    InvalidKeyMap,    // a key-map entry that cannot be taken or saved
-    InvalidGlyphText  // a line of a glyph text drawing that cannot be read
+    NotAContainer,     // a file without the MADSPACK 2.0 signature
+    Damaged,           // data that cannot be what it claims (FAB, container or FF)
+    ReadPastEnd,       // data that ends before what has to be read ("Stream read error")
+    FileIo,            // a file that cannot be opened, created, read, written or renamed
+    TooLarge,          // more than a file format can hold
+    TooSmall,          // fewer bytes than a file format needs
+    InvalidKeyMap,     // a key-map entry that cannot be taken or saved
+    InvalidGlyphText,  // a line of a glyph text drawing that cannot be read
+    InvalidImport,     // a BDF or glyph sheet that cannot be read into a font
+    NothingToDraw      // a preview that would have no pixels
 };
 
 class UserError : public std::runtime_error {

@@ -173,18 +173,23 @@ private:
         return line_.substr(start, line_.find_last_not_of(kWhitespace) + 1 - start);
     }
 
-    [[noreturn]] void fail(const std::string& what) const { failAt(lineNumber_, what); }
-
-    [[noreturn]] void failAt(int line, const std::string& what) const
+    [[noreturn]] void fail(const std::string& what, ErrorKind kind = ErrorKind::InvalidImport) const
     {
-        throw UserError(importErrorMessage(fileName_, "line " + std::to_string(line) + ": " +
-                                                          glyphContext_ + what));
+        failAt(lineNumber_, what, kind);
+    }
+
+    [[noreturn]] void failAt(int line, const std::string& what,
+                             ErrorKind kind = ErrorKind::InvalidImport) const
+    {
+        throw importError(fileName_, "line " + std::to_string(line) + ": " + glyphContext_ + what,
+                          kind);
     }
 
     // A whole-font problem found at the first glyph: no line to point at.
-    [[noreturn]] void failFont(const std::string& what) const
+    [[noreturn]] void failFont(const std::string& what,
+                               ErrorKind kind = ErrorKind::InvalidImport) const
     {
-        throw UserError(importErrorMessage(fileName_, what));
+        throw importError(fileName_, what, kind);
     }
 
     long long number(std::size_t index, const std::string& what) const
@@ -259,7 +264,8 @@ private:
         }
         if (height < 0 || height > kMaxGlyphSize) {
             failFont("the font is " + std::to_string(height) + " pixels high (" + source +
-                     "); a font file holds heights of 0 to 255");
+                         "); a font file holds heights of 0 to 255",
+                     ErrorKind::TooLarge);
         }
         result_.font.height = static_cast<std::uint8_t>(height);
     }
@@ -330,7 +336,8 @@ private:
         if (*advance < 0 || *advance > kMaxGlyphSize) {
             failAt(lines.advance,
                    "it is " + std::to_string(*advance) +
-                       " pixels wide (DWIDTH); a font file holds widths of 0 to 255");
+                       " pixels wide (DWIDTH); a font file holds widths of 0 to 255",
+                   ErrorKind::TooLarge);
         }
         if (bbx->width < 0 || bbx->height < 0) {
             failAt(lines.bbx, "its BBX has a negative size");
@@ -402,9 +409,10 @@ private:
             if (cellColumn < 0 || cellColumn >= letter.width || cellRow < 0 ||
                 cellRow >= letter.height) {
                 fail("it has ink at column " + std::to_string(cellColumn) + ", row " +
-                     std::to_string(cellRow) + " of its cell, outside the cell of " +
-                     std::to_string(letter.width) + " x " + std::to_string(letter.height) +
-                     " pixels (DWIDTH x font height)");
+                         std::to_string(cellRow) + " of its cell, outside the cell of " +
+                         std::to_string(letter.width) + " x " + std::to_string(letter.height) +
+                         " pixels (DWIDTH x font height)",
+                     ErrorKind::TooLarge);
             }
             letter.pixels[pixelIndex(letter.width, static_cast<int>(cellColumn),
                                      static_cast<int>(cellRow))] = value;

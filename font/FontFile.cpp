@@ -46,9 +46,9 @@ LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
     });
 }
 
-std::string importErrorMessage(const std::string& fileName, const std::string& what)
+UserError importError(const std::string& fileName, const std::string& what, ErrorKind kind)
 {
-    return "Cannot import \"" + fileName + "\": " + what;
+    return UserError(kind, "Cannot import \"" + fileName + "\": " + what);
 }
 
 void saveFontFile(const std::string& fileName, const Ttipofont1& font,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/FileSystem.h"
+#include "base/UserError.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
@@ -39,8 +40,9 @@ void saveFontFile(const std::string& fileName, const Ttipofont1& font,
                   std::vector<std::uint8_t>& unpacked, FileSystem& fs,
                   const std::function<void(const std::string&)>& notice);
 
-// `Cannot import "FILE": WHAT`, the start of every error of reading a font
-// from another program's file.
-std::string importErrorMessage(const std::string& fileName, const std::string& what);
+// `Cannot import "FILE": WHAT`, the error of reading a font from another
+// program's file; TooLarge where the font format cannot hold what it has.
+UserError importError(const std::string& fileName, const std::string& what,
+                      ErrorKind kind = ErrorKind::InvalidImport);
 
 }  // namespace quillfax

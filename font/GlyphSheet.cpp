@@ -83,8 +83,8 @@ private:
 
     [[noreturn]] void fail(int x, int y, const std::string& what) const
     {
-        throw UserError(importErrorMessage(fileName_, "pixel (" + std::to_string(x) + ", " +
-                                                          std::to_string(y) + ") " + what));
+        throw importError(fileName_,
+                          "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") " + what);
     }
 
     // The run of marker colour from the left of the row above the glyph's cell.
@@ -204,11 +204,11 @@ SheetLayout requireSheetLayout(long long width, long long height, const std::str
     if (const std::optional<SheetLayout> layout = sheetLayoutOfPicture(width, height)) {
         return *layout;
     }
-    throw UserError(importErrorMessage(
+    throw importError(
         fileName, "this is not a glyph sheet of quillfax-font: a sheet is 16 x (max width + 1) + "
                   "1 pixels wide and 9 x (height + 1) + 1 high, at most 4097 x 2305, and this "
                   "picture is " +
-                      std::to_string(width) + " x " + std::to_string(height)));
+                      std::to_string(width) + " x " + std::to_string(height));
 }
 
 SheetPlace sheetPlaceOf(const SheetLayout& layout, int x, int y)

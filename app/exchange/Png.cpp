@@ -209,8 +209,7 @@ PngReader::~PngReader() = default;
 
 void PngReader::fail(const std::string& what, int error) const
 {
-    throw UserError(importErrorMessage(
-        fileName_, error == 0 ? what : what + " (" + spng_strerror(error) + ")"));
+    throw importError(fileName_, error == 0 ? what : what + " (" + spng_strerror(error) + ")");
 }
 
 MatchedPicture PngReader::match(std::span<const std::uint32_t> palette)

@@ -129,14 +129,16 @@ Preview renderPreview(const Ttipofont1& font, std::u32string_view text, int scal
     }
     const long long height = font.height;
     if (width == 0 || height == 0) {
-        throw UserError("Cannot draw the preview: it would be " + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels, a picture of nothing");
+        throw UserError(ErrorKind::NothingToDraw,
+                        "Cannot draw the preview: it would be " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels, a picture of nothing");
     }
     if (width * height * scale * scale > kMaxPreviewPixels) {
         throw UserError(
+            ErrorKind::TooLarge,
             "Cannot draw the preview: at " + std::to_string(width * scale) + " x " +
-            std::to_string(height * scale) +
-            " pixels it would be larger than the 268,435,456 pixels a preview may have");
+                std::to_string(height * scale) +
+                " pixels it would be larger than the 268,435,456 pixels a preview may have");
     }
     IndexedPicture picture{static_cast<int>(width), static_cast<int>(height), {}};
     picture.indices.assign(static_cast<std::size_t>(width * height), 0);

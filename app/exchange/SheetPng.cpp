@@ -34,11 +34,11 @@ Ttipofont1 decodeSheetPng(std::span<const std::uint8_t> file, const std::string&
     MatchedPicture matched = reader.match(kSheetRgb);
     if (const auto& pixel = matched.firstUnmatched) {
         const SheetPlace place = sheetPlaceOf(layout, pixel->x, pixel->y);
-        throw UserError(importErrorMessage(
-            fileName, "pixel (" + std::to_string(pixel->x) + ", " + std::to_string(pixel->y) +
-                          ") of " + describeSheetPlace(place) + " has the colour " +
-                          describeRgba(pixel->rgba) +
-                          ", which is none of the six colours of a glyph sheet"));
+        throw importError(fileName, "pixel (" + std::to_string(pixel->x) + ", " +
+                                        std::to_string(pixel->y) + ") of " +
+                                        describeSheetPlace(place) + " has the colour " +
+                                        describeRgba(pixel->rgba) +
+                                        ", which is none of the six colours of a glyph sheet");
     }
     return readSheet(
         {matched.picture.width, matched.picture.height, std::move(matched.picture.indices)},

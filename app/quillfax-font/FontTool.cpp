@@ -238,9 +238,10 @@ std::vector<std::uint8_t> readImportFile(const std::string& fileName, std::size_
 {
     std::vector<std::uint8_t> bytes = fs.read(fileName, maxBytes + 1);
     if (bytes.size() > maxBytes) {
-        throw UserError(
-            importErrorMessage(fileName, "it is larger than " + std::to_string(maxBytes >> 20) +
-                                             " MiB, far more than any font of 128 glyphs needs"));
+        throw importError(fileName,
+                          "it is larger than " + std::to_string(maxBytes >> 20) +
+                              " MiB, far more than any font of 128 glyphs needs",
+                          ErrorKind::TooLarge);
     }
     return bytes;
 }
@@ -281,7 +282,7 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     try {
         unpacked = encodeFf(font);
     } catch (const UserError& error) {
-        throw UserError(importErrorMessage(inName, error.what()));
+        throw importError(inName, error.what(), error.kind());
     }
     writeContainer(fileName, unpacked, fs,
                    [&err](const std::string& message) { printWarning(err, message); });

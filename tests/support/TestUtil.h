@@ -25,6 +25,8 @@ inline void PrintTo(ErrorKind kind, std::ostream* out)
     case ErrorKind::TooSmall: *out << "TooSmall"; return;
     case ErrorKind::InvalidKeyMap: *out << "InvalidKeyMap"; return;
     case ErrorKind::InvalidGlyphText: *out << "InvalidGlyphText"; return;
+    case ErrorKind::InvalidImport: *out << "InvalidImport"; return;
+    case ErrorKind::NothingToDraw: *out << "NothingToDraw"; return;
     }
     *out << "ErrorKind(" << static_cast<int>(kind) << ")";
 }
