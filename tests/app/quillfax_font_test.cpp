@@ -20,6 +20,7 @@
 #include "pack/Madspack.h"
 #include "tests/app/MiniJson.h"
 #include "tests/app/ToolProcess.h"
+#include "tests/app/ToolTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestUtil.h"
@@ -63,26 +64,7 @@ std::string unpackMessage(const std::string& path)
     return test::errorOf([&] { readFontFileData(path, files); }).value_or("");
 }
 
-class FontToolTest : public ::testing::Test {
-protected:
-    std::string path(const std::string& name) const { return files_.file(name); }
-
-    ToolRun run(const std::vector<std::string>& args) const
-    {
-        return test::runTool(args, scratch_.path());
-    }
-
-    // Names in the files folder: shows left-over temporary files and backups.
-    std::set<std::string> folder() const
-    {
-        const std::vector<std::string> names = files_.entries();
-        return {names.begin(), names.end()};
-    }
-
-    test::TempDir files_;
-    // The tool's captured output goes here, apart from the files it works on.
-    test::TempDir scratch_;
-};
+using FontToolTest = test::ToolTest;
 
 // --- usage ------------------------------------------------------------------
 

@@ -1,0 +1,420 @@
+// quillfax-font's export, import and preview run as a process.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/exchange/Png.h"
+#include "base/FileSystem.h"
+#include "font/Bdf.h"
+#include "font/FontFile.h"
+#include "font/GlyphSheet.h"
+#include "pack/Madspack.h"
+#include "tests/app/ToolProcess.h"
+#include "tests/app/ToolTest.h"
+#include "tests/support/TestFonts.h"
+#include "tests/support/TestUtil.h"
+
+namespace quillfax {
+namespace {
+
+using test::CaseName;
+using test::ToolRun;
+using testfonts::asSavedAndLoaded;
+using testfonts::letterFromRows;
+using testfonts::readFileBytes;
+using testfonts::writeFileBytes;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+Ttipofont1 openFont(const std::string& path)
+{
+    PosixFileSystem files;
+    return openFontFile(path, files).font;
+}
+
+class ExchangeTest : public test::ToolTest {
+protected:
+    // Runs the tool and expects it to succeed without a word.
+    void runQuietly(const std::vector<std::string>& args) const
+    {
+        const ToolRun result = run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+    }
+};
+
+// --- usage ------------------------------------------------------------------
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string problem;
+};
+
+class ExchangeUsageTest : public ExchangeTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ExchangeUsageTest, IsAUsageErrorBeforeAnyFileIsTouched)
+{
+    const ToolRun result = run(GetParam().args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err, StartsWith("quillfax-font: " + GetParam().problem + "\n\nUsage: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ExchangeUsageTest,
+    ::testing::Values(
+        UsageCase{"ExportToAnotherFormat",
+                  {"export", "font.ff", "font.txt"},
+                  "export takes the format from the extension, .bdf or .png: \"font.txt\""},
+        UsageCase{"ExportWithoutExtension",
+                  {"export", "font.ff", "dir.png/font"},
+                  "export takes the format from the extension, .bdf or .png: \"dir.png/font\""},
+        UsageCase{"ImportFromAnotherFormat",
+                  {"import", "font.bdf.gz", "font.ff"},
+                  "import takes the format from the extension, .bdf or .png: \"font.bdf.gz\""},
+        UsageCase{"ImportWithoutFont", {"import", "in.bdf"}, "import takes 2 arguments, 1 given"},
+        UsageCase{"ImportToAnEmptyName", {"import", "in.bdf", ""}, "a file name is empty"},
+        UsageCase{"PreviewWithoutText",
+                  {"preview", "font.ff", "out.png"},
+                  "preview takes 3 arguments, 2 given"},
+        UsageCase{"PreviewOfEmptyText",
+                  {"preview", "font.ff", "", "out.png"},
+                  "the preview TEXT is empty"},
+        UsageCase{"PreviewOfBrokenUtf8",
+                  {"preview", "font.ff", "caf\xC3", "out.png"},
+                  "the preview TEXT is not valid UTF-8"},
+        UsageCase{"ScaleZero",
+                  {"preview", "font.ff", "A", "out.png", "--scale", "0"},
+                  "--scale takes a whole number from 1 to 32, not \"0\""},
+        UsageCase{"ScaleTooLarge",
+                  {"preview", "--scale=33", "font.ff", "A", "out.png"},
+                  "--scale takes a whole number from 1 to 32, not \"33\""},
+        UsageCase{"ScaleNotANumber",
+                  {"preview", "font.ff", "A", "out.png", "--scale", "2x"},
+                  "--scale takes a whole number from 1 to 32, not \"2x\""},
+        UsageCase{"ScaleEmpty",
+                  {"preview", "font.ff", "A", "out.png", "--scale="},
+                  "--scale takes a whole number from 1 to 32, not \"\""},
+        UsageCase{"ScaleWithoutValue",
+                  {"preview", "font.ff", "A", "out.png", "--scale"},
+                  "--scale needs a value"},
+        UsageCase{"ScaleOfAnotherCommand",
+                  {"export", "font.ff", "out.png", "--scale", "2"},
+                  "export takes 2 arguments, 4 given"}),
+    CaseName{});
+
+TEST_F(ExchangeTest, HelpDescribesTheExchangeCommands)
+{
+    const ToolRun result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* text : {"export FILE OUT.bdf", "import IN.bdf FILE", "export FILE OUT.png",
+                             "import IN.png FILE", "preview FILE TEXT OUT.png [--scale N]",
+                             "A set pixel of a 1-bit BDF becomes\n                   pixel value 1",
+                             "Cell k (column k % 16, row k / 16"}) {
+        EXPECT_THAT(result.out, HasSubstr(text));
+    }
+}
+
+// --- export and import ------------------------------------------------------
+
+Ttipofont1 exchangeFont()
+{
+    Ttipofont1 font = testfonts::makeFont(7, {1, 4, 5, 0, 254, 255, 3, 9});
+    std::fill(font.letters[6].pixels.begin(), font.letters[6].pixels.end(), 0);
+    return font;
+}
+
+class FormatTest : public ExchangeTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FormatTest, ExportAndImportGiveBackTheSameFont)
+{
+    const std::string exported = path(std::string("font.") + GetParam());
+    testfonts::writeFontFile(path("font.ff"), exchangeFont());
+    runQuietly({"export", path("font.ff"), exported});
+    runQuietly({"import", exported, path("new.ff")});
+    EXPECT_EQ(openFont(path("new.ff")), asSavedAndLoaded(exchangeFont()));
+    // A new font file: nothing to back up and nothing to warn about.
+    EXPECT_EQ(folder(),
+              (std::set<std::string>{"font.ff", std::string("font.") + GetParam(), "new.ff"}));
+}
+
+TEST_P(FormatTest, ImportKeepsThePreviousFontAsBackup)
+{
+    const std::string exported = path(std::string("font.") + GetParam());
+    testfonts::writeFontFile(path("font.ff"), exchangeFont());
+    runQuietly({"export", path("font.ff"), exported});
+    const Bytes previous = testfonts::fontFileBytes(testfonts::twoGlyphFont());
+    writeFileBytes(path("old.ff"), previous);
+
+    runQuietly({"import", exported, path("old.ff")});
+    EXPECT_EQ(readFileBytes(path("old.ff")), testfonts::fontFileBytes(exchangeFont()));
+    EXPECT_EQ(readFileBytes(path("old.ff.bak")), previous);
+}
+
+TEST_P(FormatTest, ExportReplacesAnOlderFileWhole)
+{
+    const std::string exported = path(std::string("font.") + GetParam());
+    writeFileBytes(exported, Bytes(100000, 0xEE));
+    testfonts::writeFontFile(path("font.ff"), testfonts::twoGlyphFont());
+    runQuietly({"export", path("font.ff"), exported});
+    runQuietly({"import", exported, path("new.ff")});
+    EXPECT_EQ(openFont(path("new.ff")), testfonts::twoGlyphFont());
+    EXPECT_EQ(folder(),
+              (std::set<std::string>{"font.ff", std::string("font.") + GetParam(), "new.ff"}));
+}
+
+// The extension in any case.
+INSTANTIATE_TEST_SUITE_P(, FormatTest, ::testing::Values("bdf", "png", "BDF", "Png"));
+
+TEST_F(ExchangeTest, ExportedBdfIsTheGreymapOfTheFont)
+{
+    testfonts::writeFontFile(path("Two Glyphs.FF"), testfonts::twoGlyphFont());
+    runQuietly({"export", path("Two Glyphs.FF"), path("out.bdf")});
+    EXPECT_EQ(readFileBytes(path("out.bdf")),
+              bytesOf(writeBdf(testfonts::twoGlyphFont(), "Two Glyphs")));
+}
+
+TEST_F(ExchangeTest, ImportWarnsOfTheGlyphsItSkips)
+{
+    std::string bdf = writeBdf(testfonts::twoGlyphFont(), "x");
+    const std::size_t at = bdf.find("ENCODING 3\n");
+    bdf.replace(at, 11, "ENCODING 200\n");
+    writeFileBytes(path("in.bdf"), bytesOf(bdf));
+
+    const ToolRun result = run({"import", path("in.bdf"), path("font.ff")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "quillfax-font: warning: skipped 1 glyph of \"" + path("in.bdf") +
+                              "\" whose ENCODING is not 1 to 128\n");
+    const Ttipofont1 font = openFont(path("font.ff"));
+    EXPECT_EQ(font.widths[0], 3);
+    EXPECT_EQ(font.letters[2].present, 0);
+}
+
+// --- damaged and foreign inputs ---------------------------------------------
+
+struct BadInputCase {
+    const char* name;
+    const char* inName;
+    std::function<Bytes()> input;  // empty: the file does not exist
+    std::string message;           // after `quillfax-font: Cannot import "IN": `
+};
+
+class BadInputTest : public ExchangeTest, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInputTest, FailsClearlyAndLeavesTheFontAlone)
+{
+    const std::string in = path(GetParam().inName);
+    if (GetParam().input) {
+        writeFileBytes(in, GetParam().input());
+    }
+    const Bytes font = testfonts::fontFileBytes(testfonts::twoGlyphFont());
+    writeFileBytes(path("font.ff"), font);
+    const std::set<std::string> before = folder();
+
+    const ToolRun result = run({"import", in, path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err,
+                StartsWith("quillfax-font: Cannot import \"" + in + "\": " + GetParam().message));
+    EXPECT_EQ(readFileBytes(path("font.ff")), font);
+    EXPECT_EQ(folder(), before);
+}
+
+Bytes bdfWithAWideGlyph()
+{
+    std::string bdf = writeBdf(testfonts::twoGlyphFont(), "x");
+    bdf.replace(bdf.find("DWIDTH 5 0"), 10, "DWIDTH 300 0");
+    return bytesOf(bdf);
+}
+
+// Cut at the end of a line half-way through, as a copy that stopped.
+Bytes cutBdf()
+{
+    const std::string bdf = writeBdf(exchangeFont(), "x");
+    return bytesOf(bdf.substr(0, bdf.rfind('\n', bdf.size() / 2) + 1));
+}
+
+Bytes sheetWithAForeignColour()
+{
+    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    sheet.colours[2 * static_cast<std::size_t>(sheet.width) + 8] = 6;  // glyph 0, x 1, y 1
+    std::vector<std::uint32_t> palette(kSheetRgb.begin(), kSheetRgb.end());
+    palette.push_back(0x00FF00);
+    return encodeIndexedPng({sheet.width, sheet.height, sheet.colours}, palette);
+}
+
+Bytes somePicture()
+{
+    IndexedPicture picture{64, 48, Bytes(64 * 48, 0)};
+    return encodeIndexedPng(picture, kSheetRgb);
+}
+
+Bytes jpegStart()
+{
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
+    jpeg.resize(600, 0x42);
+    return jpeg;
+}
+
+// 5 glyphs of 255 x 255: glyph 4 would begin at byte 65,666 of the FF data.
+Bytes bdfTooLargeForTheOffsets()
+{
+    return bytesOf(writeBdf(testfonts::makeFont(255, {255, 255, 255, 255, 255}), "x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BadInputTest,
+    ::testing::Values(
+        BadInputCase{"BdfGlyph300PixelsWide", "in.bdf", bdfWithAWideGlyph,
+                     "line 24: glyph \"code3\" (ENCODING 3): it is 300 pixels wide (DWIDTH); a "
+                     "font file holds widths of 0 to 255"},
+        BadInputCase{"TruncatedBdf", "in.bdf", cutBdf, "line "},
+        BadInputCase{"BdfThatIsAPicture", "in.bdf", somePicture,
+                     "this is not a BDF font: it does not begin with STARTFONT"},
+        BadInputCase{
+            "BdfTooLargeForAFontFile", "in.bdf", bdfTooLargeForTheOffsets,
+            "The font is too large to save: the data of glyph 4 would begin at byte 65666"},
+        BadInputCase{"PngWithAnUnknownColour", "in.png", sheetWithAForeignColour,
+                     "pixel (8, 2) of glyph 0 (code 1) has the colour #00FF00, which is none of "
+                     "the six colours of a glyph sheet"},
+        BadInputCase{"PngThatIsNotOurs", "in.png", somePicture,
+                     "this is not a glyph sheet of quillfax-font"},
+        BadInputCase{"JpegNamedPng", "in.png", jpegStart, "this is a JPEG picture, not a PNG"},
+        BadInputCase{"EmptyPng", "in.png", [] { return Bytes{}; }, "this is not a PNG picture"},
+        BadInputCase{"BdfNamedPng", "in.png",
+                     [] { return bytesOf(writeBdf(testfonts::twoGlyphFont(), "x")); },
+                     "this is not a PNG picture"}),
+    CaseName{});
+
+TEST_F(ExchangeTest, ATruncatedBdfSaysWhereItEnds)
+{
+    writeFileBytes(path("in.bdf"), cutBdf());
+    const ToolRun result = run({"import", path("in.bdf"), path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("the file ends inside the glyph"));
+    EXPECT_TRUE(folder() == (std::set<std::string>{"in.bdf"}));
+}
+
+TEST_F(ExchangeTest, AMissingInputIsTheSystemsReason)
+{
+    const ToolRun result = run({"import", path("absent.png"), path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: " +
+                              cannotOpenMessage(path("absent.png"), "No such file or directory") +
+                              "\n");
+    EXPECT_TRUE(folder().empty());
+}
+
+TEST_F(ExchangeTest, ExportAndPreviewOfADamagedFontWriteNothing)
+{
+    Bytes damaged = testfonts::fontFileBytes(testfonts::twoGlyphFont());
+    damaged.resize(kMadspackBodyOffset + 10);
+    writeFileBytes(path("font.ff"), damaged);
+    const std::string openMessage =
+        test::errorOf([&] { openFont(path("font.ff")); }).value_or("(it opens)");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", path("font.ff"), path("out.bdf")},
+          {"export", path("font.ff"), path("out.png")},
+          {"preview", path("font.ff"), "Ab", path("out.png")}}) {
+        SCOPED_TRACE(args[0] + " " + args[2]);
+        const ToolRun result = run(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "quillfax-font: " + openMessage + "\n");
+        EXPECT_EQ(folder(), (std::set<std::string>{"font.ff"}));
+    }
+}
+
+// --- preview ----------------------------------------------------------------
+
+constexpr std::array<std::uint32_t, 5> kPreviewColours = {
+    kPaletteRgb[0], kPaletteRgb[1], kPaletteRgb[2], kPaletteRgb[3], kSheetRgb[kSheetMarker]};
+
+// "A" 2 wide, "b" 3 wide, height 2, max width 4.
+Ttipofont1 previewFont()
+{
+    Ttipofont1 font = testfonts::makeFont(2, {});
+    font.letters[64] = letterFromRows({"12", "30"});
+    font.widths[64] = 2;
+    font.letters[97] = letterFromRows({"321", "010"});
+    font.widths[97] = 3;
+    font.maxWidth = 4;
+    return font;
+}
+
+IndexedPicture readPreview(const std::string& path)
+{
+    const Bytes png = readFileBytes(path);
+    PngReader reader(png, path, 10000, 10000);
+    MatchedPicture matched = reader.match(kPreviewColours);
+    EXPECT_FALSE(matched.firstUnmatched) << "a colour that is not the editor's";
+    return matched.picture;
+}
+
+std::uint8_t pixelAt(const IndexedPicture& picture, int x, int y)
+{
+    return picture.indices.at(static_cast<std::size_t>(y * picture.width + x));
+}
+
+TEST_F(ExchangeTest, PreviewDrawsTheTextInTheEditorsColours)
+{
+    testfonts::writeFontFile(path("font.ff"), previewFont());
+    runQuietly({"preview", path("font.ff"), "bA", path("out.png"), "--scale", "3"});
+    const IndexedPicture picture = readPreview(path("out.png"));
+    ASSERT_EQ(picture.width, (3 + 2) * 3);
+    ASSERT_EQ(picture.height, 2 * 3);
+    // Each glyph pixel is a 3 x 3 square: "b" from x 0, "A" from x 9.
+    EXPECT_EQ(pixelAt(picture, 0, 0), 3);
+    EXPECT_EQ(pixelAt(picture, 5, 2), 2);
+    EXPECT_EQ(pixelAt(picture, 4, 4), 1);
+    EXPECT_EQ(pixelAt(picture, 8, 5), 0);
+    EXPECT_EQ(pixelAt(picture, 9, 0), 1);
+    EXPECT_EQ(pixelAt(picture, 14, 2), 2);
+    EXPECT_EQ(pixelAt(picture, 11, 3), 3);
+    EXPECT_EQ(pixelAt(picture, 14, 5), 0);
+}
+
+TEST_F(ExchangeTest, PreviewCountsTheCharactersWithoutAGlyph)
+{
+    testfonts::writeFontFile(path("font.ff"), previewFont());
+    const ToolRun result = run({"preview", path("font.ff"),
+                                "A\xE2\x82\xAC"
+                                "c",
+                                path("out.png")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "quillfax-font: warning: 2 characters have no glyph in \"" +
+                              path("font.ff") + "\" and are drawn as a box\n");
+    const IndexedPicture picture = readPreview(path("out.png"));
+    EXPECT_EQ(picture.width, 2 + 4 + 4);
+    EXPECT_EQ(pixelAt(picture, 2, 0), 4);
+    EXPECT_EQ(pixelAt(picture, 9, 1), 4);
+}
+
+TEST_F(ExchangeTest, ThePictureInTheReadmeIsThePreviewOfTheSampleFont)
+{
+    // The command the README shows, run on the sample font.
+    const std::string docsPicture = QUILLFAX_SOURCE_DIR "/docs/preview.png";
+    runQuietly({"preview", QUILLFAX_SOURCE_DIR "/samples/QuillfaxSans.FF",
+                "Quillfax Sans: THE QUICK BROWN FOX, the lazy dog (1234567890)!", path("out.png"),
+                "--scale", "3"});
+    const IndexedPicture made = readPreview(path("out.png"));
+    const IndexedPicture committed = readPreview(docsPicture);
+    EXPECT_EQ(made.width, committed.width);
+    EXPECT_EQ(made.height, committed.height);
+    EXPECT_TRUE(made.indices == committed.indices)
+        << "docs/preview.png is not what the README's command makes; run it again";
+}
+
+}  // namespace
+}  // namespace quillfax
