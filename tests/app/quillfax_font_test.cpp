@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +20,6 @@
 #include "font/FontFile.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
-#include "tests/app/MiniJson.h"
 #include "tests/app/ToolProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFonts.h"
@@ -28,9 +29,10 @@ namespace quillfax {
 namespace {
 
 namespace fs = std::filesystem;
+// Ordered, so that a member out of place shows.
+using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 using test::CaseName;
-using test::JsonValue;
 using test::randomBytes;
 using test::ToolRun;
 using testfonts::readFileBytes;
@@ -196,12 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- dump -------------------------------------------------------------------
 
-void expectNumbers(const JsonValue& array, const auto& expected)
+std::vector<std::string> keysOf(const Json& object)
 {
-    ASSERT_EQ(array.kind, JsonValue::Kind::Array);
-    ASSERT_EQ(array.items.size(), expected.size());
+    std::vector<std::string> keys;
+    for (const auto& member : object.items()) {
+        keys.push_back(member.key());
+    }
+    return keys;
+}
+
+void expectNumbers(const Json& array, const auto& expected)
+{
+    ASSERT_TRUE(array.is_array());
+    ASSERT_EQ(array.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(array.items[i].integer(), static_cast<std::int64_t>(expected[i]))
+        ASSERT_TRUE(array[i].is_number_integer()) << "entry " << i;
+        EXPECT_EQ(array[i].get<std::int64_t>(), static_cast<std::int64_t>(expected[i]))
             << "entry " << i;
     }
 }
@@ -215,27 +227,29 @@ std::string pixelDigits(const TLetter& letter)
     return digits;
 }
 
-void expectJsonIsFont(const JsonValue& json, const Ttipofont1& font)
+void expectJsonIsFont(const Json& json, const Ttipofont1& font)
 {
-    ASSERT_EQ(json.keys(), (std::vector<std::string>{"height", "maxWidth", "glyphCount", "widths",
-                                                     "offsets", "glyphs"}));
-    EXPECT_EQ(json.at("height").integer(), font.height);
-    EXPECT_EQ(json.at("maxWidth").integer(), font.maxWidth);
-    EXPECT_EQ(json.at("glyphCount").integer(), 128);
+    ASSERT_EQ(keysOf(json), (std::vector<std::string>{"height", "maxWidth", "glyphCount", "widths",
+                                                      "offsets", "glyphs"}));
+    EXPECT_EQ(json.at("height"), font.height);
+    EXPECT_EQ(json.at("maxWidth"), font.maxWidth);
+    EXPECT_EQ(json.at("glyphCount"), 128);
     expectNumbers(json.at("widths"), font.widths);
     expectNumbers(json.at("offsets"), font.offsets);
-    const JsonValue& glyphs = json.at("glyphs");
-    ASSERT_EQ(glyphs.items.size(), font.letters.size());
+    const Json& glyphs = json.at("glyphs");
+    ASSERT_TRUE(glyphs.is_array());
+    ASSERT_EQ(glyphs.size(), font.letters.size());
     for (std::size_t i = 0; i < font.letters.size(); ++i) {
         SCOPED_TRACE("glyph " + std::to_string(i));
-        const JsonValue& glyph = glyphs.items[i];
+        const Json& glyph = glyphs[i];
         const TLetter& letter = font.letters[i];
-        ASSERT_EQ(glyph.keys(), (std::vector<std::string>{"present", "width", "height", "pixels"}));
-        ASSERT_EQ(glyph.at("present").kind, JsonValue::Kind::Bool);
-        EXPECT_EQ(glyph.at("present").boolean, letter.present != 0);
-        EXPECT_EQ(glyph.at("width").integer(), letter.width);
-        EXPECT_EQ(glyph.at("height").integer(), letter.height);
-        EXPECT_EQ(glyph.at("pixels").string, pixelDigits(letter));
+        ASSERT_EQ(keysOf(glyph),
+                  (std::vector<std::string>{"present", "width", "height", "pixels"}));
+        ASSERT_TRUE(glyph.at("present").is_boolean());
+        EXPECT_EQ(glyph.at("present"), letter.present != 0);
+        EXPECT_EQ(glyph.at("width"), letter.width);
+        EXPECT_EQ(glyph.at("height"), letter.height);
+        EXPECT_EQ(glyph.at("pixels"), pixelDigits(letter));
     }
 }
 
@@ -248,8 +262,7 @@ TEST_P(DumpTest, PrintsTheDecodedFontAsJson)
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const JsonValue json = test::parseJson(result.out);
-    expectJsonIsFont(json, decodeFf(ff));
+    expectJsonIsFont(Json::parse(result.out), decodeFf(ff));
 }
 
 Bytes twoGlyphFontSharingData()
@@ -278,17 +291,42 @@ TEST_F(FontToolTest, DumpShowsTheGlyphsPixelsRowByRow)
     testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const JsonValue json = test::parseJson(result.out);
-    const auto& glyphs = json.at("glyphs").items;
-    EXPECT_EQ(glyphs[0].at("pixels").string, "123031");
-    EXPECT_EQ(glyphs[2].at("pixels").string, "1111230001");
-    EXPECT_FALSE(glyphs[1].at("present").boolean);
-    EXPECT_EQ(glyphs[1].at("pixels").string, "");
-    const auto& offsets = json.at("offsets").items;
-    EXPECT_EQ(offsets[0].integer(), 386);
-    EXPECT_EQ(offsets[1].integer(), 388);
-    EXPECT_EQ(offsets[3].integer(), 392);
-    EXPECT_EQ(offsets[127].integer(), 392);
+    const Json json = Json::parse(result.out);
+    const Json& glyphs = json.at("glyphs");
+    EXPECT_EQ(glyphs.at(0).at("pixels"), "123031");
+    EXPECT_EQ(glyphs.at(2).at("pixels"), "1111230001");
+    EXPECT_EQ(glyphs.at(1).at("present"), false);
+    EXPECT_EQ(glyphs.at(1).at("pixels"), "");
+    const Json& offsets = json.at("offsets");
+    EXPECT_EQ(offsets.at(0), 386);
+    EXPECT_EQ(offsets.at(1), 388);
+    EXPECT_EQ(offsets.at(3), 392);
+    EXPECT_EQ(offsets.at(127), 392);
+}
+
+// Scripts and diffs read the dump line by line: the head, each table and each glyph on a line.
+TEST_F(FontToolTest, DumpKeepsItsLayout)
+{
+    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    const ToolRun result = run({"dump", path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::string expected = "{\"height\":2,\"maxWidth\":5,\"glyphCount\":128,\n\"widths\":[3,0,5";
+    for (int i = 3; i < 128; ++i) {
+        expected += ",0";
+    }
+    expected += "],\n\"offsets\":[386,388,388";
+    for (int i = 3; i < 128; ++i) {
+        expected += ",392";
+    }
+    expected += "],\n\"glyphs\":[\n"
+                "{\"present\":true,\"width\":3,\"height\":2,\"pixels\":\"123031\"},\n"
+                "{\"present\":false,\"width\":0,\"height\":0,\"pixels\":\"\"},\n"
+                "{\"present\":true,\"width\":5,\"height\":2,\"pixels\":\"1111230001\"}";
+    for (int i = 3; i < 128; ++i) {
+        expected += ",\n{\"present\":false,\"width\":0,\"height\":0,\"pixels\":\"\"}";
+    }
+    expected += "\n]}\n";
+    EXPECT_EQ(result.out, expected);
 }
 
 TEST_F(FontToolTest, DumpFailsWhenStandardOutputCannotBeWritten)
