@@ -33,10 +33,11 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 using test::CaseName;
+using test::concat;
 using test::randomBytes;
+using test::readFileBytes;
 using test::ToolRun;
-using testfonts::readFileBytes;
-using testfonts::writeFileBytes;
+using test::writeFileBytes;
 
 // A case of a table whose input is some bytes: FF data, a file's contents.
 struct BytesCase {
@@ -45,12 +46,6 @@ struct BytesCase {
 };
 
 constexpr const char* kUsageStart = "Usage: quillfax-font ";
-
-Bytes concat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The message the editor shows for a failed Open of `path`; "" when it opens.
 std::string openMessage(const std::string& path)
@@ -158,7 +153,7 @@ TEST_P(InfoTest, PrintsTheNumbersOfTheOpenedFont)
 
 Bytes twoGlyphFontWithMaxWidth(std::uint8_t maxWidth)
 {
-    Bytes ff = testfonts::twoGlyphFontBytes();
+    Bytes ff = test::twoGlyphFontBytes();
     ff[1] = maxWidth;
     return ff;
 }
@@ -175,7 +170,7 @@ std::string infoText(int height, int maxWidth, int present, std::size_t unpacked
 INSTANTIATE_TEST_SUITE_P(
     , InfoTest,
     ::testing::Values(
-        InfoCase{"TwoGlyphFont", [] { return buildContainer(testfonts::twoGlyphFontBytes()); },
+        InfoCase{"TwoGlyphFont", [] { return buildContainer(test::twoGlyphFontBytes()); },
                  infoText(2, 5, 2, 392, fabLiteralPackedSize(392))},
         // The max width shown is the one the Open leaves: raised to the widest glyph.
         InfoCase{"MaxWidthBelowWidestGlyph",
@@ -185,14 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return buildContainer(twoGlyphFontWithMaxWidth(200)); },
                  infoText(2, 200, 2, 392, fabLiteralPackedSize(392))},
         // The packed size is the file's, so bytes after the end marker count.
-        InfoCase{
-            "BytesAfterTheEndMarker",
-            [] { return concat(buildContainer(testfonts::twoGlyphFontBytes()), Bytes(5, 0xAB)); },
-            infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
+        InfoCase{"BytesAfterTheEndMarker",
+                 [] {
+                     return concat({buildContainer(test::twoGlyphFontBytes()), Bytes(5, 0xAB)});
+                 },
+                 infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
         InfoCase{"EveryGlyphPresent",
-                 [] { return buildContainer(encodeFf(testfonts::makeUniformFont(9, 6))); },
+                 [] { return buildContainer(encodeFf(test::makeUniformFont(9, 6))); },
                  infoText(9, 6, 128, 386 + 128 * 9 * 2, fabLiteralPackedSize(386 + 128 * 9 * 2))},
-        InfoCase{"NoGlyphs", [] { return buildContainer(encodeFf(testfonts::makeFont(4, {}))); },
+        InfoCase{"NoGlyphs", [] { return buildContainer(encodeFf(test::makeFont(4, {}))); },
                  infoText(4, 0, 0, 386, 449)}),
     CaseName{});
 
@@ -258,7 +254,7 @@ class DumpTest : public FontToolTest, public ::testing::WithParamInterface<Bytes
 TEST_P(DumpTest, PrintsTheDecodedFontAsJson)
 {
     const Bytes ff = GetParam().bytes();
-    testfonts::writeContainerFile(path("font.ff"), ff);
+    test::writeContainerFile(path("font.ff"), ff);
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -268,27 +264,26 @@ TEST_P(DumpTest, PrintsTheDecodedFontAsJson)
 Bytes twoGlyphFontSharingData()
 {
     // Glyph 2 reads its rows from glyph 0's bytes.
-    Bytes ff = testfonts::twoGlyphFontBytes();
+    Bytes ff = test::twoGlyphFontBytes();
     storeU16LE(ff, kFfOffsetTable + 2 * 2, 386);
     return ff;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , DumpTest,
-    ::testing::Values(BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes},
+    ::testing::Values(BytesCase{"TwoGlyphFont", test::twoGlyphFontBytes},
                       // The offsets shown are the file's, not the ones a save would write.
                       BytesCase{"SharedGlyphData", twoGlyphFontSharingData},
-                      BytesCase{
-                          "ManyWidths",
-                          [] {
-                              return encodeFf(testfonts::makeFont(3, {1, 4, 5, 0, 8, 13, 255}));
-                          }},
-                      BytesCase{"NoGlyphs", [] { return encodeFf(testfonts::makeFont(0, {})); }}),
+                      BytesCase{"ManyWidths",
+                                [] {
+                                    return encodeFf(test::makeFont(3, {1, 4, 5, 0, 8, 13, 255}));
+                                }},
+                      BytesCase{"NoGlyphs", [] { return encodeFf(test::makeFont(0, {})); }}),
     CaseName{});
 
 TEST_F(FontToolTest, DumpShowsTheGlyphsPixelsRowByRow)
 {
-    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    test::writeContainerFile(path("font.ff"), test::twoGlyphFontBytes());
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Json json = Json::parse(result.out);
@@ -307,7 +302,7 @@ TEST_F(FontToolTest, DumpShowsTheGlyphsPixelsRowByRow)
 // Scripts and diffs read the dump line by line: the head, each table and each glyph on a line.
 TEST_F(FontToolTest, DumpKeepsItsLayout)
 {
-    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    test::writeContainerFile(path("font.ff"), test::twoGlyphFontBytes());
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string expected = "{\"height\":2,\"maxWidth\":5,\"glyphCount\":128,\n\"widths\":[3,0,5";
@@ -334,7 +329,7 @@ TEST_F(FontToolTest, DumpFailsWhenStandardOutputCannotBeWritten)
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
-    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    test::writeContainerFile(path("font.ff"), test::twoGlyphFontBytes());
     const ToolRun result = test::runTool({"dump", path("font.ff")}, scratch_.path(), "/dev/full");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot write the output"), std::string::npos) << result.err;
@@ -347,7 +342,7 @@ TEST_F(FontToolTest, ResaveWritesWhatSaveAndCompressWritesAndKeepsTheOldFile)
     // Not as a save writes it: shared glyph data and a max width below the widest glyph.
     Bytes ff = twoGlyphFontSharingData();
     ff[1] = 1;
-    const Bytes original = concat(buildContainer(ff), Bytes(3, 0x55));
+    const Bytes original = concat({buildContainer(ff), Bytes(3, 0x55)});
     const Bytes expected = buildContainer(encodeFf(decodeFf(ff)));
     ASSERT_NE(expected, original);
     writeFileBytes(path("font.ff"), original);
@@ -374,7 +369,7 @@ TEST_F(FontToolTest, ResaveWarnsButSavesWhenNoBackupCanBeMade)
     // A backup name taken by a folder that cannot be deleted: both renames fail.
     fs::create_directories(path("font.ff.bak/keep"));
     const Bytes ff = twoGlyphFontWithMaxWidth(1);
-    testfonts::writeContainerFile(path("font.ff"), ff);
+    test::writeContainerFile(path("font.ff"), ff);
 
     const ToolRun result = run({"resave", path("font.ff")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -413,14 +408,13 @@ INSTANTIATE_TEST_SUITE_P(
     , PackRoundTripTest,
     ::testing::Values(BytesCase{"SeventeenBytes", [] { return randomBytes(17, 0); }},
                       BytesCase{"NotAFont", [] { return randomBytes(600, 3); }},
-                      BytesCase{"HeaderOnlyFont",
-                                [] { return encodeFf(testfonts::makeFont(4, {})); }},
-                      BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes}),
+                      BytesCase{"HeaderOnlyFont", [] { return encodeFf(test::makeFont(4, {})); }},
+                      BytesCase{"TwoGlyphFont", test::twoGlyphFontBytes}),
     CaseName{});
 
 TEST_F(FontToolTest, PackKeepsThePreviousFileAsBackup)
 {
-    const Bytes previous = buildContainer(testfonts::twoGlyphFontBytes());
+    const Bytes previous = buildContainer(test::twoGlyphFontBytes());
     writeFileBytes(path("font.ff"), previous);
     writeFileBytes(path("in.bin"), randomBytes(40, 9));
 
@@ -433,7 +427,7 @@ TEST_F(FontToolTest, PackKeepsThePreviousFileAsBackup)
 TEST_F(FontToolTest, UnpackKeepsDataThatIsNoFont)
 {
     // unpack checks the container only; FF data too short to be a font still comes out.
-    testfonts::writeContainerFile(path("font.ff"), randomBytes(20, 1));
+    test::writeContainerFile(path("font.ff"), randomBytes(20, 1));
     const ToolRun result = run({"unpack", path("font.ff"), path("out.bin")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readFileBytes(path("out.bin")), randomBytes(20, 1));
@@ -450,7 +444,7 @@ class PackFailureTest : public FontToolTest,
 
 TEST_P(PackFailureTest, LeavesTheFontFileAlone)
 {
-    const Bytes previous = buildContainer(testfonts::twoGlyphFontBytes());
+    const Bytes previous = buildContainer(test::twoGlyphFontBytes());
     writeFileBytes(path("font.ff"), previous);
     GetParam().makeInput(path("in.bin"));
     const std::set<std::string> before = folder();
@@ -485,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FontToolTest, UnpackThatCannotWriteItsOutputLeavesNoFileBehind)
 {
-    testfonts::writeFontFile(path("font.ff"), testfonts::twoGlyphFont());
+    test::writeFontFile(path("font.ff"), test::twoGlyphFont());
     fs::create_directory(path("folder"));
     // A missing folder fails at once; a folder under the output name fails
     // only when the written temporary file is put in its place.
@@ -545,7 +539,7 @@ TEST_P(BadFileTest, EveryCommandReportsTheEditorsMessageAndChangesNothing)
     }
 }
 
-Bytes validFile() { return buildContainer(testfonts::twoGlyphFontBytes()); }
+Bytes validFile() { return buildContainer(test::twoGlyphFontBytes()); }
 
 Bytes withDeclaredSize(std::uint32_t size)
 {
