@@ -19,9 +19,9 @@
 namespace quillfax {
 namespace {
 
+using test::asSavedAndLoaded;
 using test::CaseName;
-using testfonts::asSavedAndLoaded;
-using testfonts::letterFromRows;
+using test::letterFromRows;
 using ::testing::HasSubstr;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -181,17 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SheetPng, IsAFourBitPaletteOfTheSheetColours)
 {
-    const Bytes png = encodeSheetPng(testfonts::twoGlyphFont());
+    const Bytes png = encodeSheetPng(test::twoGlyphFont());
     EXPECT_EQ(pngDepth(png), 4);
     const MatchedPicture matched = readPng(png, kSheetRgb);
-    EXPECT_EQ(matched.picture.indices, drawSheet(testfonts::twoGlyphFont()).colours);
+    EXPECT_EQ(matched.picture.indices, drawSheet(test::twoGlyphFont()).colours);
 }
 
 TEST(SheetPng, ReadsBackTheSameFont)
 {
     for (const Ttipofont1& font :
-         {testfonts::twoGlyphFont(), testfonts::makeFont(11, {1, 4, 5, 254, 255, 0, 7}),
-          testfonts::makeUniformFont(3, 2)}) {
+         {test::twoGlyphFont(), test::makeFont(11, {1, 4, 5, 254, 255, 0, 7}),
+          test::makeUniformFont(3, 2)}) {
         EXPECT_EQ(asSavedAndLoaded(decodeSheetPng(encodeSheetPng(font), "sheet.png")),
                   asSavedAndLoaded(font));
     }
@@ -200,7 +200,7 @@ TEST(SheetPng, ReadsBackTheSameFont)
 TEST(SheetPng, NamesThePixelGlyphAndColourOfAForeignColour)
 {
     // Glyph 2 (code 3) lies in cell 3: x 19..23, y 1..2 of a sheet of cells 5 x 2.
-    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    SheetPicture sheet = drawSheet(test::twoGlyphFont());
     sheet.colours[2 * static_cast<std::size_t>(sheet.width) + 21] = 6;
     std::vector<std::uint32_t> palette(kSheetRgb.begin(), kSheetRgb.end());
     palette.push_back(0xFF00FF);
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 // "A" (glyph 64) 2 wide, "b" (glyph 97) 3 wide, height 2; max width 4.
 Ttipofont1 previewFont()
 {
-    Ttipofont1 font = testfonts::makeFont(2, {});
+    Ttipofont1 font = test::makeFont(2, {});
     font.letters[64] = letterFromRows({"12", "30"});
     font.widths[64] = 2;
     font.letters[97] = letterFromRows({"321", "010"});
@@ -334,7 +334,7 @@ TEST(PreviewRender, RefusesAPictureOfNothing)
 
 TEST(PreviewRender, RefusesAPictureTooLargeBeforeDrawingIt)
 {
-    const Ttipofont1 font = testfonts::makeUniformFont(255, 255);
+    const Ttipofont1 font = test::makeUniformFont(255, 255);
     const std::u32string text(200, U'A');  // 51,000 x 255 pixels, times 32 x 32
     EXPECT_EQ(test::errorKindOf([&] { renderPreview(font, text, 32); }), ErrorKind::TooLarge);
 }

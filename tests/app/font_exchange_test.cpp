@@ -24,12 +24,12 @@
 namespace quillfax {
 namespace {
 
+using test::asSavedAndLoaded;
 using test::CaseName;
+using test::letterFromRows;
+using test::readFileBytes;
 using test::ToolRun;
-using testfonts::asSavedAndLoaded;
-using testfonts::letterFromRows;
-using testfonts::readFileBytes;
-using testfonts::writeFileBytes;
+using test::writeFileBytes;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using Bytes = std::vector<std::uint8_t>;
@@ -131,7 +131,7 @@ TEST_F(ExchangeTest, HelpDescribesTheExchangeCommands)
 
 Ttipofont1 exchangeFont()
 {
-    Ttipofont1 font = testfonts::makeFont(7, {1, 4, 5, 0, 254, 255, 3, 9});
+    Ttipofont1 font = test::makeFont(7, {1, 4, 5, 0, 254, 255, 3, 9});
     std::fill(font.letters[6].pixels.begin(), font.letters[6].pixels.end(), 0);
     return font;
 }
@@ -141,7 +141,7 @@ class FormatTest : public ExchangeTest, public ::testing::WithParamInterface<con
 TEST_P(FormatTest, ExportAndImportGiveBackTheSameFont)
 {
     const std::string exported = path(std::string("font.") + GetParam());
-    testfonts::writeFontFile(path("font.ff"), exchangeFont());
+    test::writeFontFile(path("font.ff"), exchangeFont());
     runQuietly({"export", path("font.ff"), exported});
     runQuietly({"import", exported, path("new.ff")});
     EXPECT_EQ(openFont(path("new.ff")), asSavedAndLoaded(exchangeFont()));
@@ -153,13 +153,13 @@ TEST_P(FormatTest, ExportAndImportGiveBackTheSameFont)
 TEST_P(FormatTest, ImportKeepsThePreviousFontAsBackup)
 {
     const std::string exported = path(std::string("font.") + GetParam());
-    testfonts::writeFontFile(path("font.ff"), exchangeFont());
+    test::writeFontFile(path("font.ff"), exchangeFont());
     runQuietly({"export", path("font.ff"), exported});
-    const Bytes previous = testfonts::fontFileBytes(testfonts::twoGlyphFont());
+    const Bytes previous = test::fontFileBytes(test::twoGlyphFont());
     writeFileBytes(path("old.ff"), previous);
 
     runQuietly({"import", exported, path("old.ff")});
-    EXPECT_EQ(readFileBytes(path("old.ff")), testfonts::fontFileBytes(exchangeFont()));
+    EXPECT_EQ(readFileBytes(path("old.ff")), test::fontFileBytes(exchangeFont()));
     EXPECT_EQ(readFileBytes(path("old.ff.bak")), previous);
 }
 
@@ -167,10 +167,10 @@ TEST_P(FormatTest, ExportReplacesAnOlderFileWhole)
 {
     const std::string exported = path(std::string("font.") + GetParam());
     writeFileBytes(exported, Bytes(100000, 0xEE));
-    testfonts::writeFontFile(path("font.ff"), testfonts::twoGlyphFont());
+    test::writeFontFile(path("font.ff"), test::twoGlyphFont());
     runQuietly({"export", path("font.ff"), exported});
     runQuietly({"import", exported, path("new.ff")});
-    EXPECT_EQ(openFont(path("new.ff")), testfonts::twoGlyphFont());
+    EXPECT_EQ(openFont(path("new.ff")), test::twoGlyphFont());
     EXPECT_EQ(folder(),
               (std::set<std::string>{"font.ff", std::string("font.") + GetParam(), "new.ff"}));
 }
@@ -180,15 +180,15 @@ INSTANTIATE_TEST_SUITE_P(, FormatTest, ::testing::Values("bdf", "png", "BDF", "P
 
 TEST_F(ExchangeTest, ExportedBdfIsTheGreymapOfTheFont)
 {
-    testfonts::writeFontFile(path("Two Glyphs.FF"), testfonts::twoGlyphFont());
+    test::writeFontFile(path("Two Glyphs.FF"), test::twoGlyphFont());
     runQuietly({"export", path("Two Glyphs.FF"), path("out.bdf")});
     EXPECT_EQ(readFileBytes(path("out.bdf")),
-              bytesOf(writeBdf(testfonts::twoGlyphFont(), "Two Glyphs")));
+              bytesOf(writeBdf(test::twoGlyphFont(), "Two Glyphs")));
 }
 
 TEST_F(ExchangeTest, ImportWarnsOfTheGlyphsItSkips)
 {
-    std::string bdf = writeBdf(testfonts::twoGlyphFont(), "x");
+    std::string bdf = writeBdf(test::twoGlyphFont(), "x");
     const std::size_t at = bdf.find("ENCODING 3\n");
     bdf.replace(at, 11, "ENCODING 200\n");
     writeFileBytes(path("in.bdf"), bytesOf(bdf));
@@ -219,7 +219,7 @@ TEST_P(BadInputTest, FailsClearlyAndLeavesTheFontAlone)
     if (GetParam().input) {
         writeFileBytes(in, GetParam().input());
     }
-    const Bytes font = testfonts::fontFileBytes(testfonts::twoGlyphFont());
+    const Bytes font = test::fontFileBytes(test::twoGlyphFont());
     writeFileBytes(path("font.ff"), font);
     const std::set<std::string> before = folder();
 
@@ -234,7 +234,7 @@ TEST_P(BadInputTest, FailsClearlyAndLeavesTheFontAlone)
 
 Bytes bdfWithAWideGlyph()
 {
-    std::string bdf = writeBdf(testfonts::twoGlyphFont(), "x");
+    std::string bdf = writeBdf(test::twoGlyphFont(), "x");
     bdf.replace(bdf.find("DWIDTH 5 0"), 10, "DWIDTH 300 0");
     return bytesOf(bdf);
 }
@@ -248,7 +248,7 @@ Bytes cutBdf()
 
 Bytes sheetWithAForeignColour()
 {
-    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    SheetPicture sheet = drawSheet(test::twoGlyphFont());
     sheet.colours[2 * static_cast<std::size_t>(sheet.width) + 8] = 6;  // glyph 0, x 1, y 1
     std::vector<std::uint32_t> palette(kSheetRgb.begin(), kSheetRgb.end());
     palette.push_back(0x00FF00);
@@ -271,7 +271,7 @@ Bytes jpegStart()
 // 5 glyphs of 255 x 255: glyph 4 would begin at byte 65,666 of the FF data.
 Bytes bdfTooLargeForTheOffsets()
 {
-    return bytesOf(writeBdf(testfonts::makeFont(255, {255, 255, 255, 255, 255}), "x"));
+    return bytesOf(writeBdf(test::makeFont(255, {255, 255, 255, 255, 255}), "x"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"JpegNamedPng", "in.png", jpegStart, "this is a JPEG picture, not a PNG"},
         BadInputCase{"EmptyPng", "in.png", [] { return Bytes{}; }, "this is not a PNG picture"},
         BadInputCase{"BdfNamedPng", "in.png",
-                     [] { return bytesOf(writeBdf(testfonts::twoGlyphFont(), "x")); },
+                     [] { return bytesOf(writeBdf(test::twoGlyphFont(), "x")); },
                      "this is not a PNG picture"}),
     CaseName{});
 
@@ -319,7 +319,7 @@ TEST_F(ExchangeTest, AMissingInputIsTheSystemsReason)
 
 TEST_F(ExchangeTest, ExportAndPreviewOfADamagedFontWriteNothing)
 {
-    Bytes damaged = testfonts::fontFileBytes(testfonts::twoGlyphFont());
+    Bytes damaged = test::fontFileBytes(test::twoGlyphFont());
     damaged.resize(kMadspackBodyOffset + 10);
     writeFileBytes(path("font.ff"), damaged);
     const std::string openMessage =
@@ -344,7 +344,7 @@ constexpr std::array<std::uint32_t, 5> kPreviewColours = {
 // "A" 2 wide, "b" 3 wide, height 2, max width 4.
 Ttipofont1 previewFont()
 {
-    Ttipofont1 font = testfonts::makeFont(2, {});
+    Ttipofont1 font = test::makeFont(2, {});
     font.letters[64] = letterFromRows({"12", "30"});
     font.widths[64] = 2;
     font.letters[97] = letterFromRows({"321", "010"});
@@ -369,7 +369,7 @@ std::uint8_t pixelAt(const IndexedPicture& picture, int x, int y)
 
 TEST_F(ExchangeTest, PreviewDrawsTheTextInTheEditorsColours)
 {
-    testfonts::writeFontFile(path("font.ff"), previewFont());
+    test::writeFontFile(path("font.ff"), previewFont());
     runQuietly({"preview", path("font.ff"), "bA", path("out.png"), "--scale", "3"});
     const IndexedPicture picture = readPreview(path("out.png"));
     ASSERT_EQ(picture.width, (3 + 2) * 3);
@@ -387,7 +387,7 @@ TEST_F(ExchangeTest, PreviewDrawsTheTextInTheEditorsColours)
 
 TEST_F(ExchangeTest, PreviewCountsTheCharactersWithoutAGlyph)
 {
-    testfonts::writeFontFile(path("font.ff"), previewFont());
+    test::writeFontFile(path("font.ff"), previewFont());
     const ToolRun result = run({"preview", path("font.ff"),
                                 "A\xE2\x82\xAC"
                                 "c",

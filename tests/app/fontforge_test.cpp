@@ -34,13 +34,13 @@ protected:
 // FontForge's cropping moves their boxes.
 Ttipofont1 peerFont()
 {
-    Ttipofont1 font = testfonts::makeFont(9, {1, 4, 5, 254, 255, 6, 0, 3});
+    Ttipofont1 font = test::makeFont(9, {1, 4, 5, 254, 255, 6, 0, 3});
     std::fill(font.letters[5].pixels.begin(), font.letters[5].pixels.end(), 0);
-    font.letters[8] = testfonts::letterFromRows(
+    font.letters[8] = test::letterFromRows(
         {"000000", "000000", "000000", "001200", "003100", "000000", "000000", "000000", "000000"});
-    font.letters[9] = testfonts::letterFromRows(
+    font.letters[9] = test::letterFromRows(
         {"00000", "00000", "00000", "00000", "00000", "00000", "00000", "00000", "00002"});
-    font.letters[10] = testfonts::letterFromRows(
+    font.letters[10] = test::letterFromRows(
         {"3000", "0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000"});
     for (const std::size_t glyph : {8u, 9u, 10u}) {
         font.widths[glyph] = font.letters[glyph].width;
@@ -55,7 +55,7 @@ TEST_F(FontForgeTest, GivesBackExactlyTheSameGlyphsAndWidths)
         ASSERT_NE(std::find(font.letters[4].pixels.begin(), font.letters[4].pixels.end(), value),
                   font.letters[4].pixels.end());
     }
-    testfonts::writeFontFile(path("font.ff"), font);
+    test::writeFontFile(path("font.ff"), font);
 
     test::ToolRun result = run({"export", path("font.ff"), path("ours.bdf")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -64,17 +64,17 @@ TEST_F(FontForgeTest, GivesBackExactlyTheSameGlyphsAndWidths)
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     // FontForge wrote it in its own way: each glyph cropped to its ink.
-    const std::vector<std::uint8_t> theirs = testfonts::readFileBytes(path("theirs.bdf"));
+    const std::vector<std::uint8_t> theirs = test::readFileBytes(path("theirs.bdf"));
     const std::string theirText(theirs.begin(), theirs.end());
     EXPECT_THAT(theirText, HasSubstr("SIZE 9 72 72 2"));
     EXPECT_THAT(theirText, HasSubstr("BBX 1 1 "));
-    EXPECT_NE(theirs, testfonts::readFileBytes(path("ours.bdf")));
+    EXPECT_NE(theirs, test::readFileBytes(path("ours.bdf")));
 
     result = run({"import", path("theirs.bdf"), path("back.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     PosixFileSystem files;
-    EXPECT_EQ(openFontFile(path("back.ff"), files).font, testfonts::asSavedAndLoaded(font));
+    EXPECT_EQ(openFontFile(path("back.ff"), files).font, test::asSavedAndLoaded(font));
 }
 
 }  // namespace

@@ -43,11 +43,11 @@ int colourType(const Bytes& png) { return png.at(25); }
 
 TEST_F(PilTest, PaletteAndRgbCopiesImportAsTheSameFont)
 {
-    const Ttipofont1 font = testfonts::makeFont(8, {1, 4, 5, 254, 255, 0, 6, 3});
-    testfonts::writeFontFile(path("font.ff"), font);
+    const Ttipofont1 font = test::makeFont(8, {1, 4, 5, 254, 255, 0, 6, 3});
+    test::writeFontFile(path("font.ff"), font);
     test::ToolRun result = run({"export", path("font.ff"), path("sheet.png")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    testfonts::writeFileBytes(path("expected.raw"), drawSheet(font).colours);
+    test::writeFileBytes(path("expected.raw"), drawSheet(font).colours);
 
     result = test::runPeerScript(
         "pil_resave.py",
@@ -55,9 +55,9 @@ TEST_F(PilTest, PaletteAndRgbCopiesImportAsTheSameFont)
         scratch_.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
-    const Bytes ours = testfonts::readFileBytes(path("sheet.png"));
-    const Bytes palette = testfonts::readFileBytes(path("palette.png"));
-    const Bytes rgb = testfonts::readFileBytes(path("rgb.png"));
+    const Bytes ours = test::readFileBytes(path("sheet.png"));
+    const Bytes palette = test::readFileBytes(path("palette.png"));
+    const Bytes rgb = test::readFileBytes(path("rgb.png"));
     EXPECT_TRUE(hasChunk(ours, "tEXt"));
     EXPECT_FALSE(hasChunk(palette, "tEXt"));
     EXPECT_EQ(colourType(palette), 3);
@@ -70,7 +70,7 @@ TEST_F(PilTest, PaletteAndRgbCopiesImportAsTheSameFont)
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
         PosixFileSystem files;
-        EXPECT_EQ(openFontFile(path(fontName), files).font, testfonts::asSavedAndLoaded(font));
+        EXPECT_EQ(openFontFile(path(fontName), files).font, test::asSavedAndLoaded(font));
     }
 }
 

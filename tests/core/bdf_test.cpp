@@ -12,10 +12,10 @@
 namespace quillfax {
 namespace {
 
+using test::asSavedAndLoaded;
 using test::CaseName;
-using testfonts::asSavedAndLoaded;
-using testfonts::glyphRows;
-using testfonts::makeFont;
+using test::glyphRows;
+using test::makeFont;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -105,7 +105,7 @@ TEST(BdfWrite, WritesTheTwoGlyphFontAsAGreymap)
                                  "ENDCHAR\n"
                                  "ENDFONT\n";
     // The family name loses what an XLFD field cannot hold.
-    EXPECT_EQ(writeBdf(testfonts::twoGlyphFont(), "Two-Glyph Test"), expected);
+    EXPECT_EQ(writeBdf(test::twoGlyphFont(), "Two-Glyph Test"), expected);
 }
 
 TEST(BdfWrite, APresentGlyphOfWidthZeroHasAnEmptyBox)
@@ -141,7 +141,7 @@ Ttipofont1 withBlankGlyph()
 INSTANTIATE_TEST_SUITE_P(, BdfRoundTripTest,
                          ::testing::Values(FontCase{"ManyWidths",
                                                     makeFont(6, {1, 4, 5, 0, 8, 254, 255})},
-                                           FontCase{"EveryGlyph", testfonts::makeUniformFont(9, 6)},
+                                           FontCase{"EveryGlyph", test::makeUniformFont(9, 6)},
                                            FontCase{"ABlankGlyph", withBlankGlyph()},
                                            FontCase{"HeightZero", makeFont(0, {3, 1})},
                                            FontCase{"HeightOfTheMost", makeFont(255, {2, 9})},

@@ -13,10 +13,10 @@
 namespace quillfax {
 namespace {
 
+using test::asSavedAndLoaded;
 using test::CaseName;
-using testfonts::asSavedAndLoaded;
-using testfonts::glyphRows;
-using testfonts::makeFont;
+using test::glyphRows;
+using test::makeFont;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -102,7 +102,7 @@ std::string rowOf(const SheetPicture& picture, int x, int y, int count)
 TEST(SheetDraw, DrawsMarkersGlyphsAndGutter)
 {
     // Height 2, max width 5; glyph 0 (code 1) 3 wide, glyph 2 (code 3) 5 wide.
-    const SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    const SheetPicture sheet = drawSheet(test::twoGlyphFont());
     ASSERT_EQ(sheet.width, 97);
     ASSERT_EQ(sheet.height, 28);
     ASSERT_EQ(sheet.colours.size(), 97u * 28u);
@@ -141,9 +141,9 @@ Ttipofont1 withMaxWidth(Ttipofont1 font, int maxWidth)
 
 INSTANTIATE_TEST_SUITE_P(
     , SheetRoundTripTest,
-    ::testing::Values(FontCase{"TwoGlyphs", testfonts::twoGlyphFont()},
+    ::testing::Values(FontCase{"TwoGlyphs", test::twoGlyphFont()},
                       FontCase{"ManyWidths", makeFont(6, {1, 4, 5, 0, 8, 254, 255})},
-                      FontCase{"EveryGlyph", testfonts::makeUniformFont(9, 6)},
+                      FontCase{"EveryGlyph", test::makeUniformFont(9, 6)},
                       // The cell keeps a max width above the widest glyph.
                       FontCase{"RoomyMaxWidth", withMaxWidth(makeFont(3, {2, 5}), 9)},
                       FontCase{"HeightZero", makeFont(0, {3, 1})},
@@ -159,7 +159,7 @@ void put(SheetPicture& picture, int x, int y, std::uint8_t colour)
 
 TEST(SheetRead, TakesAWiderMarkerAndItsPixels)
 {
-    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    SheetPicture sheet = drawSheet(test::twoGlyphFont());
     put(sheet, 10, 0, kSheetMarker);  // glyph 0 becomes 4 wide
     put(sheet, 10, 1, 2);
     put(sheet, 10, 2, 0);
@@ -170,7 +170,7 @@ TEST(SheetRead, TakesAWiderMarkerAndItsPixels)
 
 TEST(SheetRead, TakesAShorterMarkerWithBackgroundLeftBehind)
 {
-    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    SheetPicture sheet = drawSheet(test::twoGlyphFont());
     put(sheet, 9, 0, kSheetGutter);  // glyph 0 becomes 2 wide; its old column is background
     put(sheet, 9, 1, 0);
     put(sheet, 9, 2, 0);
@@ -181,7 +181,7 @@ TEST(SheetRead, TakesAShorterMarkerWithBackgroundLeftBehind)
 
 TEST(SheetRead, AMarkerRemovedMakesTheGlyphAbsent)
 {
-    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    SheetPicture sheet = drawSheet(test::twoGlyphFont());
     for (int x = 7; x < 10; ++x) {
         put(sheet, x, 0, kSheetGutter);
         put(sheet, x, 1, kSheetGutter);
@@ -204,7 +204,7 @@ class SheetEditErrorTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(SheetEditErrorTest, RefusesWhatItCannotMean)
 {
-    SheetPicture sheet = drawSheet(testfonts::twoGlyphFont());
+    SheetPicture sheet = drawSheet(test::twoGlyphFont());
     put(sheet, GetParam().x, GetParam().y, GetParam().colour);
     const std::optional<std::string> message =
         test::errorOf([&] { readSheet(sheet, "sheet.png"); });
