@@ -32,7 +32,8 @@ constexpr const char* kProgram = "quillfax-font";
 
 constexpr const char* kUsage =
     "Usage: quillfax-font COMMAND ARGUMENTS\n"
-    "Check, dump and rewrite FF font files (MADSPACK 2.0 containers).\n"
+    "Check, dump and rewrite FF font files (MADSPACK 2.0 containers), exchange\n"
+    "them with other editors as BDF and PNG, and preview text.\n"
     "\n"
     "Commands:\n"
     "  info FILE        check FILE as the editor's Open does and print the font\n"
@@ -59,7 +60,9 @@ constexpr const char* kUsage =
     "                   in a cell DWIDTH wide and FONT_ASCENT + FONT_DESCENT high;\n"
     "                   ENCODING 1 to 128 become glyphs 0 to 127, other glyphs are\n"
     "                   skipped with a warning. A set pixel of a 1-bit BDF becomes\n"
-    "                   pixel value 1 (ink 1, aqua); 2-bit values stay as they are\n"
+    "                   pixel value 1 (ink 1, aqua); 2-bit values stay as they are.\n"
+    "                   What a font file cannot hold is an error naming the glyph;\n"
+    "                   an input that cannot be read changes nothing\n"
     "  import IN.png FILE\n"
     "                   read a glyph sheet and write it to FILE as above\n"
     "  preview FILE TEXT OUT.png [--scale N]\n"

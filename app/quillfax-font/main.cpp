@@ -1,4 +1,4 @@
-// quillfax-font: check, dump and rewrite font files from the command line.
+// quillfax-font: check, dump, rewrite and exchange font files from the command line.
 
 #include <iostream>
 #include <string>
