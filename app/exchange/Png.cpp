@@ -80,6 +80,15 @@ std::uint32_t rgbOf(const spng_plte_entry& entry)
            (static_cast<std::uint32_t>(entry.green) << 8) | entry.blue;
 }
 
+// Appends the next pixel, row by row, and keeps the first that matched nothing.
+void addPixel(MatchedPicture& matched, std::uint8_t index, int x, int y, std::uint32_t rgba)
+{
+    matched.picture.indices.push_back(index);
+    if (index == kNoColour && !matched.firstUnmatched) {
+        matched.firstUnmatched = UnmatchedPixel{x, y, rgba};
+    }
+}
+
 std::uint8_t indexOfColour(std::span<const std::uint32_t> palette, std::uint32_t rgb)
 {
     const auto found = std::find(palette.begin(), palette.end(), rgb);
@@ -232,25 +241,30 @@ MatchedPicture PngReader::match(std::span<const std::uint32_t> palette)
     return matchByColour(palette);
 }
 
-MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePalette,
-                                       std::size_t paletteSize)
+std::vector<std::uint8_t> PngReader::decoded(int format, std::size_t expectedSize)
 {
     std::size_t size = 0;
-    int error = spng_decoded_image_size(context_.get(), SPNG_FMT_PNG, &size);
-    const std::size_t stride = rowBytes(width_, bitDepth_);
-    if (error == 0 && size != stride * static_cast<std::size_t>(height_)) {
-        throw std::logic_error("libspng gave an unexpected size of indexed rows");
+    int error = spng_decoded_image_size(context_.get(), format, &size);
+    if (error == 0 && size != expectedSize) {
+        throw std::logic_error("libspng gave an unexpected size of decoded pixels");
     }
-    std::vector<std::uint8_t> rows(size);
+    std::vector<std::uint8_t> pixels(size);
     if (error == 0) {
-        error = spng_decode_image(context_.get(), rows.data(), rows.size(), SPNG_FMT_PNG, 0);
+        error = spng_decode_image(context_.get(), pixels.data(), pixels.size(), format, 0);
     }
     if (error != 0) {
         fail("the PNG is damaged", error);
     }
+    return pixels;
+}
+
+MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePalette,
+                                       std::size_t paletteSize)
+{
+    const std::size_t stride = rowBytes(width_, bitDepth_);
+    const std::vector<std::uint8_t> rows =
+        decoded(SPNG_FMT_PNG, stride * static_cast<std::size_t>(height_));
     MatchedPicture matched{{width_, height_, {}}, std::nullopt};
-    matched.picture.indices.reserve(static_cast<std::size_t>(width_) *
-                                    static_cast<std::size_t>(height_));
     const unsigned mask = (1u << bitDepth_) - 1u;
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
@@ -259,15 +273,9 @@ MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePal
             const unsigned index = (rows[static_cast<std::size_t>(y) * stride + bit / 8] >>
                                     (8 - bitDepth_ - static_cast<int>(bit % 8))) &
                                    mask;
-            if (index < paletteSize) {
-                matched.picture.indices.push_back(static_cast<std::uint8_t>(index));
-                continue;
-            }
-            matched.picture.indices.push_back(kNoColour);
-            if (!matched.firstUnmatched) {
-                const std::uint32_t rgb = index < filePalette.size() ? filePalette[index] : 0;
-                matched.firstUnmatched = UnmatchedPixel{x, y, (rgb << 8) | 0xFFu};
-            }
+            const std::uint32_t rgb = index < filePalette.size() ? filePalette[index] : 0;
+            addPixel(matched, index < paletteSize ? static_cast<std::uint8_t>(index) : kNoColour, x,
+                     y, (rgb << 8) | 0xFFu);
         }
     }
     return matched;
@@ -275,32 +283,16 @@ MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePal
 
 MatchedPicture PngReader::matchByColour(std::span<const std::uint32_t> palette)
 {
-    std::size_t size = 0;
-    int error = spng_decoded_image_size(context_.get(), SPNG_FMT_RGBA8, &size);
-    std::vector<std::uint8_t> rgba(size);
-    if (error == 0) {
-        error = spng_decode_image(context_.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, 0);
-    }
-    if (error != 0) {
-        fail("the PNG is damaged", error);
-    }
-    MatchedPicture matched{{width_, height_, {}}, std::nullopt};
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    matched.picture.indices.reserve(count);
-    for (std::size_t i = 0; i < count && 4 * i + 3 < rgba.size(); ++i) {
+    const std::vector<std::uint8_t> rgba = decoded(SPNG_FMT_RGBA8, 4 * count);
+    MatchedPicture matched{{width_, height_, {}}, std::nullopt};
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &rgba[4 * i];
         const std::uint32_t rgb = (static_cast<std::uint32_t>(p[0]) << 16) |
                                   (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-        const std::uint8_t index = p[3] == 0xFF ? indexOfColour(palette, rgb) : kNoColour;
-        matched.picture.indices.push_back(index);
-        if (index == kNoColour && !matched.firstUnmatched) {
-            matched.firstUnmatched = UnmatchedPixel{
-                static_cast<int>(i % static_cast<std::size_t>(width_)),
-                static_cast<int>(i / static_cast<std::size_t>(width_)), (rgb << 8) | p[3]};
-        }
-    }
-    if (matched.picture.indices.size() != count) {
-        throw std::logic_error("libspng gave fewer RGBA pixels than the picture has");
+        addPixel(matched, p[3] == 0xFF ? indexOfColour(palette, rgb) : kNoColour,
+                 static_cast<int>(i % static_cast<std::size_t>(width_)),
+                 static_cast<int>(i / static_cast<std::size_t>(width_)), (rgb << 8) | p[3]);
     }
     return matched;
 }

@@ -74,7 +74,8 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what, int error) const;
-    std::optional<std::vector<std::uint32_t>> ownPalette(std::span<const std::uint32_t> palette);
+    // The pixels in libspng's `format`, which must come to `expectedSize` bytes.
+    std::vector<std::uint8_t> decoded(int format, std::size_t expectedSize);
     MatchedPicture matchByIndex(const std::vector<std::uint32_t>& filePalette,
                                 std::size_t paletteSize);
     MatchedPicture matchByColour(std::span<const std::uint32_t> palette);

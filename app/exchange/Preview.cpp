@@ -6,7 +6,6 @@
 
 #include "base/UserError.h"
 #include "charcodes/CodeDisplay.h"
-#include "font/GlyphSheet.h"
 
 namespace quillfax {
 namespace {
@@ -161,10 +160,9 @@ std::vector<std::uint8_t> encodePreviewPng(const Preview& preview)
     const bool usesPlaceholder =
         std::find(preview.picture.indices.begin(), preview.picture.indices.end(),
                   kPlaceholderColour) != preview.picture.indices.end();
-    const std::array<std::uint32_t, 5> palette = {kPaletteRgb[0], kPaletteRgb[1], kPaletteRgb[2],
-                                                  kPaletteRgb[3], kSheetRgb[kSheetMarker]};
-    return encodeIndexedPng(preview.picture,
-                            std::span(palette).first(usesPlaceholder ? 5 : kPaletteSize));
+    return encodeIndexedPng(
+        preview.picture,
+        std::span(kPreviewRgb).first(usesPlaceholder ? kPreviewRgb.size() : kPaletteSize));
 }
 
 }  // namespace quillfax

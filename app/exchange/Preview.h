@@ -9,6 +9,7 @@
 // scale x scale. The picture is (sum of those widths) x scale wide and
 // height x scale high.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/exchange/Png.h"
+#include "font/GlyphSheet.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
@@ -24,6 +26,9 @@ inline constexpr int kMaxPreviewScale = 32;
 // Far beyond a line of text; keeps a huge request from eating memory.
 inline constexpr long long kMaxPreviewPixels = 1LL << 28;
 inline constexpr std::uint8_t kPlaceholderColour = 4;
+// The editor's four colours and the placeholder's orange, as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 5> kPreviewRgb = {
+    kPaletteRgb[0], kPaletteRgb[1], kPaletteRgb[2], kPaletteRgb[3], kSheetRgb[kSheetMarker]};
 
 struct Preview {
     IndexedPicture picture;  // pixel values 0..3, kPlaceholderColour for boxes

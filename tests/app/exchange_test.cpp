@@ -22,6 +22,7 @@ namespace {
 using test::asSavedAndLoaded;
 using test::CaseName;
 using test::letterFromRows;
+using test::previewFont;
 using ::testing::HasSubstr;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -250,18 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the preview ------------------------------------------------------------
 
-// "A" (glyph 64) 2 wide, "b" (glyph 97) 3 wide, height 2; max width 4.
-Ttipofont1 previewFont()
-{
-    Ttipofont1 font = test::makeFont(2, {});
-    font.letters[64] = letterFromRows({"12", "30"});
-    font.widths[64] = 2;
-    font.letters[97] = letterFromRows({"321", "010"});
-    font.widths[97] = 3;
-    font.maxWidth = 4;
-    return font;
-}
-
 std::string rowsOf(const IndexedPicture& picture)
 {
     std::string rows;
@@ -344,9 +333,7 @@ TEST(PreviewPng, UsesTwoBitsUnlessABoxIsDrawn)
     EXPECT_EQ(pngDepth(encodePreviewPng(renderPreview(previewFont(), U"Ab", 1))), 2);
     const Bytes withBox = encodePreviewPng(renderPreview(previewFont(), U"Ax", 1));
     EXPECT_EQ(pngDepth(withBox), 4);
-    const std::array<std::uint32_t, 5> palette = {kPaletteRgb[0], kPaletteRgb[1], kPaletteRgb[2],
-                                                  kPaletteRgb[3], kSheetRgb[kSheetMarker]};
-    EXPECT_EQ(rowsOf(readPng(withBox, palette).picture), "124444/304444/");
+    EXPECT_EQ(rowsOf(readPng(withBox, kPreviewRgb).picture), "124444/304444/");
 }
 
 }  // namespace

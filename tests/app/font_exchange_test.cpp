@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/exchange/Png.h"
+#include "app/exchange/Preview.h"
 #include "base/FileSystem.h"
 #include "font/Bdf.h"
 #include "font/FontFile.h"
@@ -26,7 +27,7 @@ namespace {
 
 using test::asSavedAndLoaded;
 using test::CaseName;
-using test::letterFromRows;
+using test::previewFont;
 using test::readFileBytes;
 using test::ToolRun;
 using test::writeFileBytes;
@@ -338,26 +339,11 @@ TEST_F(ExchangeTest, ExportAndPreviewOfADamagedFontWriteNothing)
 
 // --- preview ----------------------------------------------------------------
 
-constexpr std::array<std::uint32_t, 5> kPreviewColours = {
-    kPaletteRgb[0], kPaletteRgb[1], kPaletteRgb[2], kPaletteRgb[3], kSheetRgb[kSheetMarker]};
-
-// "A" 2 wide, "b" 3 wide, height 2, max width 4.
-Ttipofont1 previewFont()
-{
-    Ttipofont1 font = test::makeFont(2, {});
-    font.letters[64] = letterFromRows({"12", "30"});
-    font.widths[64] = 2;
-    font.letters[97] = letterFromRows({"321", "010"});
-    font.widths[97] = 3;
-    font.maxWidth = 4;
-    return font;
-}
-
 IndexedPicture readPreview(const std::string& path)
 {
     const Bytes png = readFileBytes(path);
     PngReader reader(png, path, 10000, 10000);
-    MatchedPicture matched = reader.match(kPreviewColours);
+    MatchedPicture matched = reader.match(kPreviewRgb);
     EXPECT_FALSE(matched.firstUnmatched) << "a colour that is not the editor's";
     return matched.picture;
 }

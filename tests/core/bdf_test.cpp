@@ -16,6 +16,7 @@ using test::asSavedAndLoaded;
 using test::CaseName;
 using test::glyphRows;
 using test::makeFont;
+using test::NamedFont;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -116,12 +117,7 @@ TEST(BdfWrite, APresentGlyphOfWidthZeroHasAnEmptyBox)
     EXPECT_THAT(writeBdf(font, "x"), HasSubstr("DWIDTH 0 0\nBBX 0 0 0 0\nBITMAP\nENDCHAR\n"));
 }
 
-struct FontCase {
-    const char* name;
-    Ttipofont1 font;
-};
-
-class BdfRoundTripTest : public ::testing::TestWithParam<FontCase> {};
+class BdfRoundTripTest : public ::testing::TestWithParam<NamedFont> {};
 
 TEST_P(BdfRoundTripTest, ReadingWhatWasWrittenGivesTheSameFont)
 {
@@ -139,13 +135,13 @@ Ttipofont1 withBlankGlyph()
 }
 
 INSTANTIATE_TEST_SUITE_P(, BdfRoundTripTest,
-                         ::testing::Values(FontCase{"ManyWidths",
-                                                    makeFont(6, {1, 4, 5, 0, 8, 254, 255})},
-                                           FontCase{"EveryGlyph", test::makeUniformFont(9, 6)},
-                                           FontCase{"ABlankGlyph", withBlankGlyph()},
-                                           FontCase{"HeightZero", makeFont(0, {3, 1})},
-                                           FontCase{"HeightOfTheMost", makeFont(255, {2, 9})},
-                                           FontCase{"NoGlyphs", makeFont(4, {})}),
+                         ::testing::Values(NamedFont{"ManyWidths",
+                                                     makeFont(6, {1, 4, 5, 0, 8, 254, 255})},
+                                           NamedFont{"EveryGlyph", test::makeUniformFont(9, 6)},
+                                           NamedFont{"ABlankGlyph", withBlankGlyph()},
+                                           NamedFont{"HeightZero", makeFont(0, {3, 1})},
+                                           NamedFont{"HeightOfTheMost", makeFont(255, {2, 9})},
+                                           NamedFont{"NoGlyphs", makeFont(4, {})}),
                          CaseName{});
 
 // --- reading ----------------------------------------------------------------

@@ -17,6 +17,7 @@ using test::asSavedAndLoaded;
 using test::CaseName;
 using test::glyphRows;
 using test::makeFont;
+using test::NamedFont;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -120,12 +121,7 @@ TEST(SheetDraw, DrawsMarkersGlyphsAndGutter)
     EXPECT_EQ(rowOf(sheet, 18, 2, 7), "4300014");
 }
 
-struct FontCase {
-    const char* name;
-    Ttipofont1 font;
-};
-
-class SheetRoundTripTest : public ::testing::TestWithParam<FontCase> {};
+class SheetRoundTripTest : public ::testing::TestWithParam<NamedFont> {};
 
 TEST_P(SheetRoundTripTest, ReadingWhatWasDrawnGivesTheSameFont)
 {
@@ -141,13 +137,13 @@ Ttipofont1 withMaxWidth(Ttipofont1 font, int maxWidth)
 
 INSTANTIATE_TEST_SUITE_P(
     , SheetRoundTripTest,
-    ::testing::Values(FontCase{"TwoGlyphs", test::twoGlyphFont()},
-                      FontCase{"ManyWidths", makeFont(6, {1, 4, 5, 0, 8, 254, 255})},
-                      FontCase{"EveryGlyph", test::makeUniformFont(9, 6)},
+    ::testing::Values(NamedFont{"TwoGlyphs", test::twoGlyphFont()},
+                      NamedFont{"ManyWidths", makeFont(6, {1, 4, 5, 0, 8, 254, 255})},
+                      NamedFont{"EveryGlyph", test::makeUniformFont(9, 6)},
                       // The cell keeps a max width above the widest glyph.
-                      FontCase{"RoomyMaxWidth", withMaxWidth(makeFont(3, {2, 5}), 9)},
-                      FontCase{"HeightZero", makeFont(0, {3, 1})},
-                      FontCase{"NoGlyphs", makeFont(4, {})}),
+                      NamedFont{"RoomyMaxWidth", withMaxWidth(makeFont(3, {2, 5}), 9)},
+                      NamedFont{"HeightZero", makeFont(0, {3, 1})},
+                      NamedFont{"NoGlyphs", makeFont(4, {})}),
     CaseName{});
 
 // --- reading edits ----------------------------------------------------------
@@ -157,40 +153,57 @@ void put(SheetPicture& picture, int x, int y, std::uint8_t colour)
     picture.colours.at(static_cast<std::size_t>(y * picture.width + x)) = colour;
 }
 
-TEST(SheetRead, TakesAWiderMarkerAndItsPixels)
-{
-    SheetPicture sheet = drawSheet(test::twoGlyphFont());
-    put(sheet, 10, 0, kSheetMarker);  // glyph 0 becomes 4 wide
-    put(sheet, 10, 1, 2);
-    put(sheet, 10, 2, 0);
-    const Ttipofont1 font = readSheet(sheet, "sheet.png");
-    EXPECT_EQ(font.widths[0], 4);
-    EXPECT_EQ(glyphRows(font.letters[0]), (std::vector<std::string>{"1232", "0310"}));
-}
+struct Pixel {
+    int x;
+    int y;
+    std::uint8_t colour;
+};
 
-TEST(SheetRead, TakesAShorterMarkerWithBackgroundLeftBehind)
-{
-    SheetPicture sheet = drawSheet(test::twoGlyphFont());
-    put(sheet, 9, 0, kSheetGutter);  // glyph 0 becomes 2 wide; its old column is background
-    put(sheet, 9, 1, 0);
-    put(sheet, 9, 2, 0);
-    const Ttipofont1 font = readSheet(sheet, "sheet.png");
-    EXPECT_EQ(font.widths[0], 2);
-    EXPECT_EQ(glyphRows(font.letters[0]), (std::vector<std::string>{"12", "03"}));
-}
+struct AcceptedEditCase {
+    const char* name;
+    std::vector<Pixel> edits;  // of the two-glyph font's sheet; glyph 0's cell is x 7..11, y 1..2
+    int width;                 // of glyph 0 afterwards
+    std::vector<std::string> rows;
+};
 
-TEST(SheetRead, AMarkerRemovedMakesTheGlyphAbsent)
+class SheetEditTest : public ::testing::TestWithParam<AcceptedEditCase> {};
+
+TEST_P(SheetEditTest, TakesTheEditedWidthAndPixels)
 {
     SheetPicture sheet = drawSheet(test::twoGlyphFont());
-    for (int x = 7; x < 10; ++x) {
-        put(sheet, x, 0, kSheetGutter);
-        put(sheet, x, 1, kSheetGutter);
-        put(sheet, x, 2, 0);
+    for (const Pixel& pixel : GetParam().edits) {
+        put(sheet, pixel.x, pixel.y, pixel.colour);
     }
     const Ttipofont1 font = readSheet(sheet, "sheet.png");
-    EXPECT_EQ(font.letters[0], TLetter{});
-    EXPECT_EQ(font.widths[0], 0);
+    EXPECT_EQ(font.widths[0], GetParam().width);
+    EXPECT_EQ(font.letters[0].present, GetParam().width > 0 ? 1 : 0);
+    EXPECT_EQ(glyphRows(font.letters[0]), GetParam().rows);
+    EXPECT_EQ(font.letters[2], test::twoGlyphFont().letters[2]);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , SheetEditTest,
+    ::testing::Values(AcceptedEditCase{"WiderMarkerAndItsPixels",
+                                       {{10, 0, kSheetMarker}, {10, 1, 2}, {10, 2, 0}},
+                                       4,
+                                       {"1232", "0310"}},
+                      // The column given up may stay background rather than gutter grey.
+                      AcceptedEditCase{"ShorterMarkerWithBackgroundLeftBehind",
+                                       {{9, 0, kSheetGutter}, {9, 1, 0}, {9, 2, 0}},
+                                       2,
+                                       {"12", "03"}},
+                      AcceptedEditCase{"MarkerRemoved",
+                                       {{7, 0, kSheetGutter},
+                                        {8, 0, kSheetGutter},
+                                        {9, 0, kSheetGutter},
+                                        {7, 1, kSheetGutter},
+                                        {8, 1, 0},
+                                        {9, 1, 0},
+                                        {8, 2, 0},
+                                        {9, 2, 0}},
+                                       0,
+                                       {}}),
+    CaseName{});
 
 struct EditCase {
     const char* name;

@@ -100,6 +100,17 @@ std::vector<std::uint8_t> twoGlyphFontBytes()
     return bytes;
 }
 
+Ttipofont1 previewFont()
+{
+    Ttipofont1 font = makeFont(2, {});
+    font.letters[64] = letterFromRows({"12", "30"});
+    font.widths[64] = 2;
+    font.letters[97] = letterFromRows({"321", "010"});
+    font.widths[97] = 3;
+    font.maxWidth = 4;
+    return font;
+}
+
 Ttipofont1 asSavedAndLoaded(const Ttipofont1& font) { return decodeFf(encodeFf(font)); }
 
 TLetter letterFromRows(const std::vector<std::string>& rows)

@@ -37,6 +37,17 @@ Ttipofont1 twoGlyphFont();
 // Its FF encoding: 392 bytes, glyph data 6C 34 55 80 C0 40.
 std::vector<std::uint8_t> twoGlyphFontBytes();
 
+// A font for previews: "A" (glyph 64) 2 wide with rows 1 2 / 3 0, "b"
+// (glyph 97) 3 wide with rows 3 2 1 / 0 1 0, every other glyph absent;
+// height 2, max width 4 (above the widest glyph).
+Ttipofont1 previewFont();
+
+// A font with a name, for tables of test cases.
+struct NamedFont {
+    const char* name;
+    Ttipofont1 font;
+};
+
 // The font as a save and a new Open leave it: offsets laid out, max width
 // raised to the widest glyph. Compares fonts made in different ways.
 Ttipofont1 asSavedAndLoaded(const Ttipofont1& font);
