@@ -47,9 +47,10 @@ protected:
     virtual void showErrorText(QWidget* parent, const QString& text) = 0;
 };
 
-// "Font files (*.ff)|*.FF" as Qt name filters: each description keeps its
-// words, and its patterns are listed in lower and upper case so that names
-// ending in either show on a case-sensitive file system.
+// "Font files (*.ff)|*.FF" as Qt name filters. A description that already
+// shows its patterns, in any letter case, is kept as it reads; any other gets
+// its patterns appended in brackets. The open dialog matches the patterns
+// without regard to case, so "*.ff" lists names ending in ".FF" and ".ff".
 QStringList qtNameFilters(const QString& filter);
 
 // The dialogs of this desktop, captioned with the application title.
