@@ -27,7 +27,7 @@ public:
     // Shows the open-file dialog. On a choice stores the full name in
     // dialog.FileName and returns true; false when cancelled.
     virtual bool executeOpen(QWidget* parent, TOpenDialog& dialog) = 0;
-    // A plain message: the text, no icon, one OK button.
+    // A plain message: the text, no icon, one OK button, centred on the screen.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     // The standard error report for an error that ended a command.
     void showError(QWidget* parent, const QString& message)
