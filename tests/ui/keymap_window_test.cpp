@@ -253,8 +253,8 @@ void KeyMapWindowTest::fontsOfTwoFoldersKeepTheirOwnKeyMaps()
     if (!inB.empty()) {
         e.dir.write("B/movrel.txt", inB);
     }
-    quillfax::testfonts::writeFontFile(a, firstFont());
-    quillfax::testfonts::writeFontFile(b, secondFont());
+    quillfax::test::writeFontFile(a, firstFont());
+    quillfax::test::writeFontFile(b, secondFont());
     e.openPath(a);
     checkRows(e.form, (Rows{{"a", "x"}}));
     e.openPath(b);
@@ -293,8 +293,8 @@ void KeyMapWindowTest::editedKeyMapIsSavedToItsOwnFolderBeforeTheNextOpen()
     const std::string b = e.makeFolder("B") + "/OTHER.FF";
     e.dir.write("A/movrel.txt", Bytes{0x01, 'a', 'x'});
     e.dir.write("B/movrel.txt", Bytes{0x01, 'a', 'y'});
-    quillfax::testfonts::writeFontFile(a, firstFont());
-    quillfax::testfonts::writeFontFile(b, secondFont());
+    quillfax::test::writeFontFile(a, firstFont());
+    quillfax::test::writeFontFile(b, secondFont());
     e.openPath(a);
     typeRows(e.form.ValueListEditor1, {{"a", "x"}, {"q", "r"}});
     QVERIFY(e.form.isModified());

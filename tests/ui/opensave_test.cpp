@@ -147,7 +147,7 @@ void OpenSaveTest::openShowsTheSelectedGlyphOfTheNewFont()
     const QString codes = e.form.Label6->text() + e.form.Label3->text() + e.form.Label8->text();
 
     const std::string path = e.makeFolder("second") + "/b.FF";
-    quillfax::testfonts::writeFontFile(path, secondFont());
+    quillfax::test::writeFontFile(path, secondFont());
     e.openPath(path);
 
     EditorHarness picked;

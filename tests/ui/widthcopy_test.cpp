@@ -137,7 +137,7 @@ void WidthCopyTest::wideGlyphKeepsItsWidth()
     QVERIFY(!e.form.isModified());
     e.form.SaveAndCompress1Click();
     QVERIFY(e.dialogs.shown.empty());
-    QCOMPARE(e.dir.read("font.FF"), quillfax::testfonts::fontFileBytes(wide));
+    QCOMPARE(e.dir.read("font.FF"), quillfax::test::fontFileBytes(wide));
 
     // Any width the format holds can be typed, and 255 is the most.
     for (const auto& [typed, width] : {std::pair{"150", 150}, std::pair{"255", 255}}) {
@@ -162,7 +162,7 @@ void WidthCopyTest::wideGlyphKeepsItsWidth()
         }
     }
     e.form.SaveAndCompress1Click();
-    QCOMPARE(e.dir.read("font.FF"), quillfax::testfonts::fontFileBytes(e.form.font()));
+    QCOMPARE(e.dir.read("font.FF"), quillfax::test::fontFileBytes(e.form.font()));
 }
 
 void WidthCopyTest::widerTighterAtTheSameWidthRedrawsBothBoxes()
