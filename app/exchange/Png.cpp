@@ -270,9 +270,10 @@ MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePal
         for (int x = 0; x < width_; ++x) {
             const std::size_t bit =
                 static_cast<std::size_t>(x) * static_cast<std::size_t>(bitDepth_);
-            const unsigned index = (rows[static_cast<std::size_t>(y) * stride + bit / 8] >>
-                                    (8 - bitDepth_ - static_cast<int>(bit % 8))) &
-                                   mask;
+            const unsigned byte = rows[static_cast<std::size_t>(y) * stride + bit / 8];
+            const auto shift =
+                static_cast<unsigned>(8 - bitDepth_) - static_cast<unsigned>(bit % 8);
+            const unsigned index = (byte >> shift) & mask;
             const std::uint32_t rgb = index < filePalette.size() ? filePalette[index] : 0;
             addPixel(matched, index < paletteSize ? static_cast<std::uint8_t>(index) : kNoColour, x,
                      y, (rgb << 8) | 0xFFu);
