@@ -1,8 +1,9 @@
 // Any file either reads as a glyph sheet or fails with a UserError; a sheet
-// that was read gives the same font after exporting it again. An input whose
-// first byte is odd is taken as a picture of sheet colours instead: two bytes
-// for the cell size, then one colour a pixel (6 is a colour no sheet has),
-// written as a PNG first, so that most inputs reach the sheet reader.
+// that was read gives the same font after exporting it again. An input that
+// does not begin like a PNG and whose first byte is odd is taken as a picture
+// of sheet colours instead: two bytes for the cell size, then one colour a
+// pixel (6 is a colour no sheet has), written as a PNG first, so that most
+// inputs reach the sheet reader.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace {
 
 std::vector<std::uint8_t> fileFrom(std::span<const std::uint8_t> input)
 {
-    if (input.size() < 3 || input[0] % 2 == 0) {
+    if (input.size() < 3 || input[0] % 2 == 0 || input[0] == 0x89) {
         return {input.begin(), input.end()};
     }
     const quillfax::SheetLayout layout{input[1] % 8, input[2] % 8};
