@@ -20,7 +20,6 @@
 #include "app/quillfax-font/FontJson.h"
 #include "base/UserError.h"
 #include "font/Bdf.h"
-#include "font/Ff.h"
 #include "font/FontFile.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
@@ -280,15 +279,17 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     } else {
         font = decodeSheetPng(readImportFile(inName, kSheetPngMaxFileSize, fs), inName);
     }
-    // The font must fit the FF layout before anything is written.
     std::vector<std::uint8_t> unpacked;
     try {
-        unpacked = encodeFf(font);
+        saveFontFile(fileName, font, unpacked, fs,
+                     [&err](const std::string& message) { printWarning(err, message); });
     } catch (const UserError& error) {
-        throw importError(inName, error.what(), error.kind());
+        // A font the FF layout cannot hold is refused before any file is touched.
+        if (error.kind() == ErrorKind::TooLarge) {
+            throw importError(inName, error.what(), ErrorKind::TooLarge);
+        }
+        throw;
     }
-    writeContainer(fileName, unpacked, fs,
-                   [&err](const std::string& message) { printWarning(err, message); });
 }
 
 void runPreview(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
