@@ -92,6 +92,14 @@ struct Box {
     long long yOffset = 0;
 };
 
+// A glyph's name as messages show it: a name of any length fits on a line.
+std::string shownName(std::string_view name)
+{
+    constexpr std::size_t kMostShown = 60;
+    return name.size() <= kMostShown ? std::string(name)
+                                     : std::string(name.substr(0, kMostShown)) + "...";
+}
+
 std::optional<int> hexValue(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -273,7 +281,7 @@ private:
     void readGlyph()
     {
         settleMetrics();
-        const std::string name(restOfLine());
+        const std::string name = shownName(restOfLine());
         glyphContext_ = "glyph \"" + name + "\": ";
         std::optional<long long> encoding;
         std::optional<long long> advance;

@@ -351,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NumberTooLarge", fontText({{.bbx = "4 4000000 0 0"}}),
                   "BBX height is out of range: 4000000"},
         ErrorCase{"NumberMissing", fontText({{.bbx = "4 4 0"}}), "BBX y offset is missing"},
+        ErrorCase{"LongNameCutShort", fontText({{.dwidth = "", .name = std::string(100, 'x')}}),
+                  "glyph \"" + std::string(60, 'x') + "...\" (ENCODING 65): it has no DWIDTH"},
         ErrorCase{"SameEncodingTwice", fontText({{.name = "first"}, {.name = "second"}}),
                   "glyph \"second\" (ENCODING 65): its ENCODING is taken by the glyph \"first\" "
                   "already"}),
