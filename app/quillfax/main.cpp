@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "ui/Dialogs.h"
+#include "ui/QuitAfterFirstPaint.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 
     TQtDialogs dialogs;
     TForm1 Form1(dialogs);
+    TQuitAfterFirstPaint::installIfAsked(&Form1);
     Form1.show();
     QApplication::exec();
     return 0;
