@@ -297,11 +297,15 @@ void TForm1::runCommand(Command&& command)
 {
     try {
         std::forward<Command>(command)();
-    } catch (const quillfax::NotMadspackError& error) {
-        // Not a font file: a notice, and the editor goes on as it was.
-        dialogs_.showMessage(this, QString::fromStdString(error.what()));
     } catch (const quillfax::UserError& error) {
-        dialogs_.showError(this, QString::fromStdString(error.what()));
+        const QString message = QString::fromStdString(error.what());
+        switch (error.kind()) {
+        case quillfax::ErrorKind::NotAContainer:
+            // Not a font file: a notice, and the editor goes on as it was.
+            dialogs_.showMessage(this, message);
+            break;
+        default: dialogs_.showError(this, message); break;
+        }
     }
 }
 
