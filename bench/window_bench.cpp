@@ -54,7 +54,7 @@ protected:
 // Glyphs of the given widths, height `height`, random pixel values 0..3.
 Ttipofont1 randomFont(int height, const std::vector<int>& widths)
 {
-    Ttipofont1 font = quillfax::testfonts::makeFont(height, widths);
+    Ttipofont1 font = quillfax::test::makeFont(height, widths);
     std::mt19937 rng(5);
     for (auto& letter : font.letters) {
         for (auto& pixel : letter.pixels) {
@@ -107,9 +107,9 @@ struct Editor {
     explicit Editor(const Ttipofont1& font, const std::string& name)
     {
         const std::string path = (std::filesystem::temp_directory_path() / name).string();
-        quillfax::testfonts::writeFontFile(path, font);
+        quillfax::test::writeFontFile(path, font);
         dialogs.fileName = QString::fromStdString(path);
-        form = std::make_unique<TForm1>(dialogs, &fs);
+        form = std::make_unique<TForm1>(dialogs, fs);
         form->OpenFF1Click();
         std::filesystem::remove(path);
         form->ColorBox1->setCurrentIndex(1);
