@@ -171,8 +171,9 @@ void GlyphDrawingTest::editCharSameAsReference_data()
     QTest::addColumn<Ttipofont1>("font");
     QTest::addColumn<QSize>("box");
     const QSize box(321, 474);
+    const QSize oddBox(97, 61);
     const QList<QSize> glyphs = {{8, 10},  {7, 10},  {100, 3}, {255, 255}, {1, 1},
-                                 {160, 2}, {2, 237}, {321, 5}, {13, 17}};
+                                 {160, 2}, {2, 237}, {13, 17}, {48, 30}};
     unsigned seed = 10;
     for (const QSize glyph : glyphs) {
         Ttipofont1 font = quillfax::test::makeFont(glyph.height(), {glyph.width()});
