@@ -106,9 +106,8 @@ std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
     }
     const std::size_t packedSize = fabLiteralPackedSize(unpacked.size());
 
-    std::vector<std::uint8_t> file;
+    std::vector<std::uint8_t> file(kMadspackHeaderSize, 0);
     file.reserve(kMadspackHeaderSize + packedSize);
-    file.resize(kMadspackHeaderSize, 0);
     std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
     storeU16LE(file, 14, 1);
     file[16] = 1;

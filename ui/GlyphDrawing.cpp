@@ -53,21 +53,42 @@ const QuadColours& quadColours()
     return table;
 }
 
-// A glyph row drawn over pixels that are black and that no other glyph
-// covers: then a background pixel may be written as black like any other,
-// and four pixels at a time take their colours from one table entry.
-void drawRowOverBlack(const std::uint8_t* pixels, int count, QRgb* out)
+// The first `count` (1..3) pixels at `pixels` as a quad index, the rest 0.
+std::uint32_t partialQuadIndex(const std::uint8_t* pixels, int count)
+{
+    std::uint32_t four = pixels[0];
+    if (count > 1) {
+        four |= static_cast<std::uint32_t>(pixels[1]) << 8;
+    }
+    if (count > 2) {
+        four |= static_cast<std::uint32_t>(pixels[2]) << 16;
+    }
+    return quadIndex(four);
+}
+
+// A glyph drawn over pixels that are black and that no other glyph covers:
+// then a background pixel may be written as black like any other, and four
+// pixels at a time take their colours from one table entry. `columns` and
+// `rows` are the part of the glyph that lies in the box.
+void drawGlyphOverBlack(const TLetter& letter, int columns, int rows, TCanvas& canvas,
+                        quillfax::Point origin)
 {
     const QuadColours& quads = quadColours();
-    int c = 0;
-    for (; c + 4 <= count; c += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, pixels + c, 4);
-        std::memcpy(out + c, quads[quadIndex(four)].data(), sizeof(QRgb) * 4);
-    }
-    const Palette& colours = palette();
-    for (; c < count; ++c) {
-        out[c] = colours[pixels[c] & 3u];
+    const int whole = columns / 4;
+    const int rest = columns % 4;
+    const auto restBytes = sizeof(QRgb) * static_cast<std::size_t>(rest);
+    for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* pixels =
+            letter.pixels.data() + quillfax::pixelIndex(letter.width, 0, r);
+        QRgb* out = canvas.scanLine(origin.y + r) + origin.x;
+        for (int q = 0; q < whole; ++q, pixels += 4, out += 4) {
+            std::uint32_t four = 0;
+            std::memcpy(&four, pixels, 4);
+            std::memcpy(out, quads[quadIndex(four)].data(), sizeof(QRgb) * 4);
+        }
+        if (rest > 0) {
+            std::memcpy(out, quads[partialQuadIndex(pixels, rest)].data(), restBytes);
+        }
     }
 }
 
@@ -149,9 +170,7 @@ bool hasCells(const TLetter& letter)
 void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font)
 {
     fillBlack(canvas);
-    // Glyphs that may cover each other are drawn in index order, each leaving
-    // what is under its background pixels.
-    const auto drawRow = glyphsStayInTheirCells(font) ? drawRowOverBlack : drawRowKeepingBackground;
+    const bool apart = glyphsStayInTheirCells(font);
     for (int i = 0; quillfax::isGlyphIndex(font, i); ++i) {
         const TLetter& letter = quillfax::glyphAt(font, i);
         if (letter.present == 0) {
@@ -162,9 +181,16 @@ void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font)
         // Only the part that lies in the box is drawn.
         const int rows = std::min<int>(letter.height, canvas.height() - origin.y);
         const int columns = std::min<int>(letter.width, canvas.width() - origin.x);
+        if (apart) {
+            drawGlyphOverBlack(letter, columns, rows, canvas, origin);
+            continue;
+        }
+        // Glyphs that may cover each other are drawn in index order, each
+        // leaving what is under its background pixels.
         for (int r = 0; r < rows; ++r) {
-            drawRow(letter.pixels.data() + quillfax::pixelIndex(letter.width, 0, r), columns,
-                    canvas.scanLine(origin.y + r) + origin.x);
+            drawRowKeepingBackground(letter.pixels.data() +
+                                         quillfax::pixelIndex(letter.width, 0, r),
+                                     columns, canvas.scanLine(origin.y + r) + origin.x);
         }
     }
 }

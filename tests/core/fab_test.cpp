@@ -446,8 +446,8 @@ ReferenceResult referenceDecode(std::span<const std::uint8_t> body, std::size_t 
         if (bit() == 1) {
             const std::uint8_t b0 = byte();
             const std::uint8_t b1 = byte();
-            distance = 4096 - ((b1 >> 4) * 256 + b0);
-            length = (b1 & 0x0F) + 2;
+            distance = 4096u - ((b1 >> 4) * 256u + b0);
+            length = (b1 & 0x0Fu) + 2;
             if ((b1 & 0x0F) == 0) {
                 const std::uint8_t extended = byte();
                 if (!ok) {
