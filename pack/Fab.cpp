@@ -112,7 +112,7 @@ std::uint8_t* grow(std::vector<std::uint8_t>& buffer, std::size_t needed, std::s
 // `in.pos` (src below), word k gives the 15 bytes from src + 18k and the one at
 // src + 18k + 17, and word k + 1 stands at src + 18k + 15. The caller makes
 // sure that all 18 bytes of every word are there and that 16 literals a word
-// fit, with 16 bytes of slack. Returns the number of bytes written.
+// fit. Returns the number of bytes written.
 std::size_t takeLiteralWords(BodyInput& in, std::uint8_t* out, std::size_t maxWords)
 {
     const std::uint8_t* src = in.data + in.pos;
@@ -124,31 +124,19 @@ std::size_t takeLiteralWords(BodyInput& in, std::uint8_t* out, std::size_t maxWo
     movePiece<16>(out, src);
     std::size_t taken = 1;
     const auto nextWord = [&] { return src[18 * taken - 3] | src[18 * taken - 2] << 8; };
-    const auto takeNext = [&] {
+    const auto takeIfAllLiterals = [&] {
+        if (nextWord() != 0xFFFF) {
+            return false;
+        }
         movePiece<16>(out + 16 * taken - 1, src + 18 * taken - 1);
         ++taken;
+        return true;
     };
     // Four words a step while the run goes on.
-    while (maxWords - taken >= 4) {
-        if (nextWord() != 0xFFFF) {
-            break;
-        }
-        takeNext();
-        if (nextWord() != 0xFFFF) {
-            break;
-        }
-        takeNext();
-        if (nextWord() != 0xFFFF) {
-            break;
-        }
-        takeNext();
-        if (nextWord() != 0xFFFF) {
-            break;
-        }
-        takeNext();
+    while (maxWords - taken >= 4 && takeIfAllLiterals() && takeIfAllLiterals() &&
+           takeIfAllLiterals() && takeIfAllLiterals()) {
     }
-    while (taken < maxWords && nextWord() == 0xFFFF) {
-        takeNext();
+    while (taken < maxWords && takeIfAllLiterals()) {
     }
     out[16 * taken - 1] = src[18 * taken - 1];
     in.flags = static_cast<std::uint32_t>(nextWord()) | kFlagMarker;

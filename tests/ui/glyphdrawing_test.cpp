@@ -1,5 +1,4 @@
-// The two boxes' pictures against a plain reference drawing: one pixel or
-// one rectangle at a time, in the order the boxes are described, on fonts
+// The two boxes' pictures against the plain reference drawing, on fonts
 // whose glyphs stay in their cells, reach into their neighbours' or past the
 // box, and on grids of every shape of cell.
 
@@ -9,74 +8,17 @@
 #include <random>
 #include <vector>
 
-#include "font/CellGeometry.h"
-#include "font/Palette.h"
 #include "tests/support/TestFonts.h"
+#include "tests/ui/ReferenceDrawing.h"
 #include "ui/GlyphDrawing.h"
 #include "ui/PaintBox.h"
-#include "ui/PaletteColours.h"
 
 using quillfax::TLetter;
 using quillfax::Ttipofont1;
+using quillfax::test::referenceCharset;
+using quillfax::test::referenceEditChar;
 
 namespace {
-
-constexpr QRgb kBlack = 0xFF000000u;
-
-QRgb colourOf(int pixelValue) { return paletteRgb()[static_cast<std::size_t>(pixelValue)]; }
-
-QImage referenceCharset(const Ttipofont1& font, QSize box)
-{
-    QImage image(box, QImage::Format_RGB32);
-    image.fill(kBlack);
-    int x = 0;
-    int y = 0;
-    for (int i = 0; i < font.glyphCount; ++i) {
-        const TLetter& letter = font.letters[static_cast<std::size_t>(i)];
-        for (int r = 0; letter.present != 0 && r < letter.height; ++r) {
-            for (int c = 0; c < letter.width; ++c) {
-                const int v = letter.pixels[quillfax::pixelIndex(letter.width, c, r)];
-                if (v != 0 && x + c < box.width() && y + r < box.height()) {
-                    image.setPixel(x + c, y + r, colourOf(v));
-                }
-            }
-        }
-        x += font.maxWidth + 1;
-        if (x + font.maxWidth + 1 > box.width()) {
-            x = 0;
-            y += font.height + 1;
-        }
-    }
-    return image;
-}
-
-QImage referenceEditChar(const TLetter& letter, QSize box, quillfax::CellSize cell)
-{
-    QImage image(box, QImage::Format_RGB32);
-    image.fill(kBlack);
-    const QRgb silver = rgbOfColourValue(quillfax::kGridColourValue);
-    for (int k = 0; k <= box.width() / cell.width; ++k) {
-        for (int y = 0; y < box.height() && k * cell.width < box.width(); ++y) {
-            image.setPixel(k * cell.width, y, silver);
-        }
-    }
-    for (int k = 0; k <= box.height() / cell.height; ++k) {
-        for (int x = 0; x < box.width() && k * cell.height < box.height(); ++x) {
-            image.setPixel(x, k * cell.height, silver);
-        }
-    }
-    for (int r = 0; r < letter.height; ++r) {
-        for (int c = 0; c < letter.width; ++c) {
-            const int v = letter.pixels[quillfax::pixelIndex(letter.width, c, r)];
-            for (int y = r * cell.height + 1; v != 0 && y < (r + 1) * cell.height; ++y) {
-                for (int x = c * cell.width + 1; x < (c + 1) * cell.width; ++x) {
-                    image.setPixel(x, y, colourOf(v));
-                }
-            }
-        }
-    }
-    return image;
-}
 
 QImage drawn(QSize box, const std::function<void(TCanvas&)>& draw)
 {
