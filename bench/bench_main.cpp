@@ -5,20 +5,14 @@
 // editor does not repeat. So the allocator keeps what it was given, for the
 // measured codecs and their baselines alike.
 
-#include <benchmark/benchmark.h>
-
 #include <malloc.h>
+
+#include "bench/RunBenchmarks.h"
 
 int main(int argc, char** argv)
 {
     constexpr int kKeep = 64 * 1024 * 1024;
     mallopt(M_TRIM_THRESHOLD, kKeep);
     mallopt(M_MMAP_THRESHOLD, kKeep);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

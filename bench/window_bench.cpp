@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/FileSystem.h"
+#include "bench/RunBenchmarks.h"
 #include "font/Ttipofont1.h"
 #include "tests/support/TestFonts.h"
 #include "ui/Dialogs.h"
@@ -229,11 +230,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
