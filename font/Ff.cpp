@@ -150,9 +150,12 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
     }
     for (int y = 0; y < height; ++y, in += stride, out += width) {
         expandBytes(in, wholeBytes, out);
-        // The last byte's unused pairs are skipped.
+        // The last byte's unused pairs are skipped. Pixel by pixel: a copy
+        // of a length known only here would be a library call every row.
         const std::uint32_t last = pixelsOfByte(in[wholeBytes]);
-        std::memcpy(out + 4 * wholeBytes, &last, rest);
+        for (std::size_t k = 0; k < rest; ++k) {
+            out[4 * wholeBytes + k] = static_cast<std::uint8_t>(last >> (8 * k));
+        }
     }
     return letter;
 }
@@ -167,7 +170,9 @@ std::uint8_t* packRow(const std::uint8_t* pixels, int width, std::uint8_t* out)
     const auto rest = static_cast<std::size_t>(width % 4);
     if (rest > 0) {
         std::uint32_t four = 0;  // pixels past the row stay 0
-        std::memcpy(&four, pixels + 4 * wholeBytes, rest);
+        for (std::size_t k = 0; k < rest; ++k) {
+            four |= static_cast<std::uint32_t>(pixels[4 * wholeBytes + k]) << (8 * k);
+        }
         *out++ = byteOfPixels(four);
     }
     return out;

@@ -76,7 +76,6 @@ void drawGlyphOverBlack(const TLetter& letter, int columns, int rows, TCanvas& c
     const QuadColours& quads = quadColours();
     const int whole = columns / 4;
     const int rest = columns % 4;
-    const auto restBytes = sizeof(QRgb) * static_cast<std::size_t>(rest);
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* pixels =
             letter.pixels.data() + quillfax::pixelIndex(letter.width, 0, r);
@@ -87,7 +86,12 @@ void drawGlyphOverBlack(const TLetter& letter, int columns, int rows, TCanvas& c
             std::memcpy(out, quads[quadIndex(four)].data(), sizeof(QRgb) * 4);
         }
         if (rest > 0) {
-            std::memcpy(out, quads[partialQuadIndex(pixels, rest)].data(), restBytes);
+            // Element by element: a copy of a length known only here would
+            // be a library call for every row.
+            const std::array<QRgb, 4>& last = quads[partialQuadIndex(pixels, rest)];
+            for (int k = 0; k < rest; ++k) {
+                out[k] = last[static_cast<std::size_t>(k)];
+            }
         }
     }
 }

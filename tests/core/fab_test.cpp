@@ -404,7 +404,7 @@ ReferenceResult referenceDecode(std::span<const std::uint8_t> body, std::size_t 
         if (body.size() - pos < 2) {
             return false;
         }
-        word = body[pos] | body[pos + 1] << 8;
+        word = static_cast<unsigned>(body[pos] | body[pos + 1] << 8);
         pos += 2;
         bitsLeft = 16;
         return true;
