@@ -96,6 +96,39 @@ void drawGlyphOverBlack(const TLetter& letter, int columns, int rows, TCanvas& c
     }
 }
 
+// The charset box when no glyph reaches into another's cell: every pixel is
+// written once, cell by cell (the glyph's rows, black for the rest of the
+// cell), then the strip right of the last whole cell in black. Cells past the
+// last glyph and below the box's last full cell row are cells like others.
+void drawCellsApart(TCanvas& canvas, const quillfax::Ttipofont1& font)
+{
+    const int boxWidth = canvas.width();
+    const int boxHeight = canvas.height();
+    const int cellWidth = font.maxWidth + 1;
+    const int cellHeight = font.height + 1;
+    const int perRow = quillfax::charsetCellsPerRow(boxWidth, font.maxWidth);
+    for (int i = 0;; ++i) {
+        const quillfax::Point origin =
+            quillfax::charsetCellOrigin(i, boxWidth, font.maxWidth, font.height);
+        if (origin.y >= boxHeight) {
+            break;
+        }
+        int rows = 0;
+        int columns = 0;
+        if (quillfax::isGlyphIndex(font, i) && quillfax::glyphAt(font, i).present != 0) {
+            const TLetter& letter = quillfax::glyphAt(font, i);
+            // Only the part that lies in the box is drawn.
+            rows = std::min<int>(letter.height, boxHeight - origin.y);
+            columns = std::min<int>(letter.width, boxWidth - origin.x);
+            drawGlyphOverBlack(letter, columns, rows, canvas, origin);
+        }
+        const int right = origin.x + cellWidth;
+        canvas.fillRect(origin.x + columns, origin.y, right, origin.y + rows, kBlack);
+        canvas.fillRect(origin.x, origin.y + rows, right, origin.y + cellHeight, kBlack);
+    }
+    canvas.fillRect(perRow * cellWidth, 0, boxWidth, boxHeight, kBlack);
+}
+
 // A glyph row over pixels that another glyph may have drawn: background
 // pixels are left as they are.
 void drawRowKeepingBackground(const std::uint8_t* pixels, int count, QRgb* out)
@@ -173,8 +206,13 @@ bool hasCells(const TLetter& letter)
 
 void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font)
 {
+    if (font.glyphCount > 0 && glyphsStayInTheirCells(font)) {
+        drawCellsApart(canvas, font);
+        return;
+    }
+    // Glyphs that may cover each other are drawn in index order over a black
+    // box, each leaving what is under its background pixels.
     fillBlack(canvas);
-    const bool apart = glyphsStayInTheirCells(font);
     for (int i = 0; quillfax::isGlyphIndex(font, i); ++i) {
         const TLetter& letter = quillfax::glyphAt(font, i);
         if (letter.present == 0) {
@@ -185,12 +223,6 @@ void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font)
         // Only the part that lies in the box is drawn.
         const int rows = std::min<int>(letter.height, canvas.height() - origin.y);
         const int columns = std::min<int>(letter.width, canvas.width() - origin.x);
-        if (apart) {
-            drawGlyphOverBlack(letter, columns, rows, canvas, origin);
-            continue;
-        }
-        // Glyphs that may cover each other are drawn in index order, each
-        // leaving what is under its background pixels.
         for (int r = 0; r < rows; ++r) {
             drawRowKeepingBackground(letter.pixels.data() +
                                          quillfax::pixelIndex(letter.width, 0, r),
