@@ -116,31 +116,29 @@ std::uint8_t* grow(std::vector<std::uint8_t>& buffer, std::size_t needed, std::s
 std::size_t takeLiteralWords(BodyInput& in, std::uint8_t* out, std::size_t maxWords)
 {
     const std::uint8_t* src = in.data + in.pos;
-    // The lone byte of word k and the 15 of word k + 1 stand next to each
-    // other, src[18k + 17 .. 18k + 32], and so do they in the output: one
-    // 16-byte piece a word. The first word's piece starts at its own first
-    // byte and writes a 16th byte that the next piece, or the lone byte at the
-    // end, puts right.
-    movePiece<16>(out, src);
-    std::size_t taken = 1;
-    const auto nextWord = [&] { return src[18 * taken - 3] | src[18 * taken - 2] << 8; };
-    const auto takeIfAllLiterals = [&] {
-        if (nextWord() != 0xFFFF) {
-            return false;
-        }
-        movePiece<16>(out + 16 * taken - 1, src + 18 * taken - 1);
+    std::uint32_t word = 0xFFFF;
+    std::size_t taken = 0;
+    // A word's 16 literals move as one 16-byte piece whose last byte (the low
+    // byte of the next flag word) the lone literal then replaces. (Moving the
+    // lone byte and the next word's 15 as one piece instead measured slower:
+    // each piece would overlap the one before by a byte.)
+    const auto takeOne = [&] {
+        movePiece<16>(out, src);
+        out[15] = src[17];
+        word = src[15] | static_cast<std::uint32_t>(src[16]) << 8;
+        out += 16;
+        src += 18;
         ++taken;
-        return true;
+        return word == 0xFFFF;
     };
     // Four words a step while the run goes on.
-    while (maxWords - taken >= 4 && takeIfAllLiterals() && takeIfAllLiterals() &&
-           takeIfAllLiterals() && takeIfAllLiterals()) {
+    while (maxWords - taken >= 4 && takeOne() && takeOne() && takeOne() && takeOne()) {
     }
-    while (taken < maxWords && takeIfAllLiterals()) {
+    while (word == 0xFFFF && taken < maxWords) {
+        takeOne();
     }
-    out[16 * taken - 1] = src[18 * taken - 1];
-    in.flags = static_cast<std::uint32_t>(nextWord()) | kFlagMarker;
     in.pos += 18 * taken;
+    in.flags = word | kFlagMarker;
     return 16 * taken;
 }
 
