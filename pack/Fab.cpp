@@ -95,7 +95,7 @@ inline unsigned takeBit(BodyInput& in)
 // whole 16-byte pieces and overshoot the end of what it appends, and the
 // vector is zero-filled once, a chunk at a time, instead of at every token.
 // The vector is cut to the decoded length when decoding stops.
-constexpr std::size_t kSlack = 256 + 16;  // the longest copy and one piece
+constexpr std::size_t kSlack = 256 + 32;  // the longest copy and two pieces
 constexpr std::size_t kChunk = 16 * 1024;
 
 // Grows `buffer` to hold `needed` bytes and the slack; returns its data.
@@ -143,15 +143,19 @@ std::size_t takeLiteralWords(BodyInput& in, std::uint8_t* out, std::size_t maxWo
 }
 
 // Appends `length` bytes taken from `distance` back (at most `out`, which has
-// `length` + 15 bytes of room), as if one at a time.
+// `length` + 31 bytes of room), as if one at a time.
 inline void copyBack(std::uint8_t* out, std::size_t distance, std::size_t length)
 {
     const std::uint8_t* src = out - distance;
     if (distance >= 16) {
         // Each piece reads only bytes before the piece it writes: bytes that
-        // were there, or that an earlier piece of this copy has written. The
-        // last piece may run up to 15 bytes past the end, into the slack.
-        for (std::size_t done = 0; done < length; done += 16) {
+        // were there, or that an earlier piece of this copy has written. Two
+        // pieces always, so that copies of up to 32 bytes (most short ones)
+        // need no loop; the last piece may run up to 31 bytes past the end,
+        // into the slack.
+        movePiece<16>(out, src);
+        movePiece<16>(out + 16, src + 16);
+        for (std::size_t done = 32; done < length; done += 16) {
             movePiece<16>(out + done, src + done);
         }
         return;
