@@ -57,8 +57,8 @@ struct BodyInput {
     std::uint32_t flags = 0;
 };
 
-// A freshly fetched flag word, none of its bits taken yet.
 constexpr std::uint32_t kFlagMarker = 0x10000;
+// A freshly fetched 0xFFFF word, none of its bits taken yet: 16 literals.
 constexpr std::uint32_t kFreshAllLiterals = kFlagMarker | 0xFFFF;
 
 inline std::uint8_t takeByte(BodyInput& in)
