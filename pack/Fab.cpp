@@ -312,10 +312,11 @@ void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint
     const Layout layout = layoutFor(input.size());
     const TailRow& row = kTailRows[layout.tailBytes - 1];
 
-    // The whole stream in one resize. Its zero fill is the tail's padding;
-    // every other byte is written once below.
+    // The whole stream in one resize, filled with FF: that fill is every
+    // block's flag word already, so a block is one 16-byte piece. Every other
+    // byte is written once below, the tail's zero padding included.
     const std::size_t start = out.size();
-    out.resize(start + fabLiteralPackedSize(input.size()));
+    out.resize(start + fabLiteralPackedSize(input.size()), 0xFF);
     std::uint8_t* dst = out.data() + start;
     const std::uint8_t* src = input.data();
     std::memcpy(dst, kFabHead.data(), kFabHeadSize);
@@ -324,13 +325,10 @@ void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint
     // The blocks: FF FF and 15 bytes, then FF FF and 16 bytes each. A literal
     // whose flag is bit 15 stands after the next flag word, which is why the
     // first block carries 15 bytes and every later one 16.
-    constexpr std::uint8_t kAllLiterals[2] = {0xFF, 0xFF};
-    movePiece<2>(dst, kAllLiterals);
     movePiece<15>(dst + 2, src);
     dst += 17;
     src += 15;
     for (std::size_t block = 1; block < layout.blocks; ++block) {
-        movePiece<2>(dst, kAllLiterals);
         movePiece<16>(dst + 2, src);
         dst += 18;
         src += 16;
@@ -350,6 +348,7 @@ void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint
     dst[0] = 0x00;
     dst[1] = row.markerB1;
     dst[2] = 0x00;
+    std::memset(dst + kMarkerSize, 0, row.padding);
 }
 
 std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input)
