@@ -26,4 +26,9 @@ std::string cannotCreateMessage(const std::string& fileName, const std::string& 
 inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";
 
+// "Stream write error: "NAME": REASON." and the same for reading, where the
+// system gave a reason (a full disk, a failing device).
+std::string streamWriteMessage(const std::string& fileName, const std::string& reason);
+std::string streamReadMessage(const std::string& fileName, const std::string& reason);
+
 }  // namespace quillfax

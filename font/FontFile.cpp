@@ -10,7 +10,9 @@ namespace quillfax {
 LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
 {
     LoadedFont loaded;
-    loaded.unpacked = readContainer(fileName, fs);
+    ContainerFile file = readContainerFile(fileName, fs);
+    loaded.unpacked = std::move(file.unpacked);
+    loaded.fileSize = file.fileSize;
     try {
         loaded.font = decodeFf(loaded.unpacked);
     } catch (const FfDamagedError& e) {

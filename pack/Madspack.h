@@ -41,9 +41,17 @@ inline constexpr std::size_t kMadspackMaxFileSize = kMadspackBodyOffset + 2 * kF
 std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
                                           const std::string& fileName);
 
-// Reads the container file `fileName` (at most `maxFileSize` bytes of it) and
-// unpacks it as above. A stream that runs past `maxFileSize` in a longer file
-// is reported as damaged, not as a read error. Nothing outside the result changes.
+struct ContainerFile {
+    std::vector<std::uint8_t> unpacked;
+    std::size_t fileSize = 0;  // the whole file, header included
+};
+
+// Reads the container file `fileName` and unpacks it as above. A file larger
+// than `maxFileSize` is refused as too large ("The font file "NAME" is too
+// large: ...") without being read; no more than that is ever read of it.
+// Nothing outside the result changes.
+ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
+                                std::size_t maxFileSize = kMadspackMaxFileSize);
 std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs,
                                         std::size_t maxFileSize = kMadspackMaxFileSize);
 
@@ -61,17 +69,23 @@ std::string backupRenameMessage(const std::string& fileName);
 std::string backupName(const std::string& fileName);
 
 // Writes `unpacked` (at least 17 bytes) as a container to `fileName`, keeping
-// the previous file as its ".bak" backup, so that no step leaves a damaged font file:
-//   1. the whole container goes to a temporary file beside the font (synced);
-//   2. backup: rename the font to NAME.bak; if that fails, delete NAME.bak and
-//      rename again; if that fails too, `notice(backupRenameMessage(...))` and go on.
-//      When no font file exists under the name, there is nothing to back up and
-//      an older NAME.bak is left alone;
-//   3. the temporary file is renamed over the font file name.
-// When step 1 fails nothing but the temporary file was touched, and it is removed.
-// When step 3 fails the temporary file is removed and the old font is put back
-// under its name where the backup rename had moved it. Errors are UserErrors;
-// an empty name or fewer than 17 bytes is std::invalid_argument, before any file is touched.
+// the previous file as its ".bak" backup. At every moment, a kill included,
+// the name holds the old or the new font and NAME.bak, where it exists, a
+// complete one; the one temporary file (temporaryNameFor) is removed again
+// on every failure, and by the next save when a kill left it.
+//   1. A font that is a symbolic link is saved to the file the link leads to
+//      (the link stays); the backup and the temporary file go beside that file.
+//   2. Backup, when a font exists under the name: NAME.bak is replaced in one
+//      step by a hard link to the font (a synced copy where the file system
+//      has no hard links). When that cannot be done, NAME.bak stays as it was
+//      and `notice(backupRenameMessage(...))` tells it; the save goes on.
+//      With no font under the name an older NAME.bak is left alone.
+//   3. The container goes to the temporary file (synced), which is renamed
+//      over the font; then the folder is synced.
+//   4. Where the folder takes no new file (permission denied) but the font
+//      exists, the notice says that the font is written over in place, and it is.
+// Errors are UserErrors naming the file and the system's reason; an empty
+// name or fewer than 17 bytes is std::invalid_argument, before any file is touched.
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
                     FileSystem& fs, const std::function<void(const std::string&)>& notice);
 

@@ -393,12 +393,13 @@ void KeyMapWindowTest::failingSaves_data()
     QTest::addColumn<bool>("fontWritten");
     QTest::addColumn<QString>("error");  // the start of the message
 
-    // One write and one commit for the font file, then the same for the key map.
+    // The backup's rename, then one write, one commit and a rename for the
+    // font file, then a write and a commit for the key map.
     QTest::newRow("font: temporary file cannot be created")
-        << FsStep::CreateTemporary << 1 << false << "Cannot create file";
+        << FsStep::CreateNew << 1 << false << "Cannot create file";
     QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
     QTest::newRow("font: cannot be put in place")
-        << FsStep::Replace << 1 << false << "Cannot create file";
+        << FsStep::Replace << 2 << false << "Cannot create file";
     QTest::newRow("key map: cannot be created")
         << FsStep::Create << 1 << true << "Cannot create file";
     QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";

@@ -186,8 +186,7 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
 {
     EditorHarness e;
     openAndPaint(e);
-    e.fs.failAt(FsStep::RenameNoReplace, 1);
-    e.fs.failAt(FsStep::RenameNoReplace, 2);
+    e.fs.failAt(FsStep::Link, 1);
     e.form.SaveAndCompress1Click();
     const QString name = QString::fromStdString(e.dir.file("font.FF"));
     QCOMPARE(e.dialogs.transcript(),
@@ -199,19 +198,22 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
 void OpenSaveTest::failedSaveKeepsTheFontFile_data()
 {
     QTest::addColumn<FsStep>("step");
-    QTest::newRow("temporary file cannot be created") << FsStep::CreateTemporary;
-    QTest::newRow("disk full while writing") << FsStep::Write;
-    QTest::newRow("sync fails") << FsStep::Commit;
-    QTest::newRow("final rename fails") << FsStep::Replace;
+    QTest::addColumn<int>("nth");
+    QTest::newRow("temporary file cannot be created") << FsStep::CreateNew << 1;
+    QTest::newRow("disk full while writing") << FsStep::Write << 1;
+    QTest::newRow("sync fails") << FsStep::Commit << 1;
+    // The first rename puts the backup in place.
+    QTest::newRow("final rename fails") << FsStep::Replace << 2;
 }
 
 void OpenSaveTest::failedSaveKeepsTheFontFile()
 {
     QFETCH(FsStep, step);
+    QFETCH(int, nth);
     EditorHarness e;
     openAndPaint(e);
     const std::vector<std::uint8_t> original = e.dir.read("font.FF");
-    e.fs.failAt(step);
+    e.fs.failAt(step, nth);
     e.form.SaveAndCompress1Click();
 
     const auto errors = e.dialogs.shownOf(Kind::Error);
@@ -219,7 +221,9 @@ void OpenSaveTest::failedSaveKeepsTheFontFile()
     QCOMPARE(errors.size(), std::size_t{1});
     QVERIFY(errors[0].text.endsWith(QLatin1Char('.')));
     QCOMPARE(e.dir.read("font.FF"), original);
-    QCOMPARE(e.dir.entries(), std::vector<std::string>{"font.FF"});
+    // The backup was made before the new font was written: the same bytes.
+    QCOMPARE(e.dir.read("font.FF.bak"), original);
+    QCOMPARE(e.dir.entries(), (std::vector<std::string>{"font.FF", "font.FF.bak"}));
     QVERIFY(e.form.isModified());
     QVERIFY(e.form.font() == firstFontPainted());
 }
@@ -368,7 +372,7 @@ void OpenSaveTest::unsavedChanges()
         e.dialogs.saveAnswers.push_back(Answer::Cancel);
     }
     if (answer == "yes, save fails") {
-        e.fs.failAt(FsStep::CreateTemporary);
+        e.fs.failAt(FsStep::CreateNew);
     }
 
     bool wentOn = false;
