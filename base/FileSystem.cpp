@@ -61,10 +61,10 @@ void moveTemporaryOver(const std::string& tempPath, const std::string& target,
 {
     if (const std::error_code error = fs.replace(tempPath, target)) {
         fs.remove(tempPath);
-        throw UserError(cannotCreateMessage(standsFor, error.message()));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(standsFor, error.message()));
     }
     if (const std::error_code error = fs.syncFolderOf(target)) {
-        throw UserError(streamWriteMessage(standsFor, error.message()));
+        throw UserError(ErrorKind::FileIo, streamWriteMessage(standsFor, error.message()));
     }
 }
 
@@ -75,7 +75,7 @@ void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     const std::string tempPath = freeTemporaryNameFor(target, fs);
     std::error_code createError;
     if (!writeTemporary(tempPath, path, bytes, fs, createError)) {
-        throw UserError(cannotCreateMessage(path, createError.message()));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, createError.message()));
     }
     moveTemporaryOver(tempPath, target, path, fs);
 }

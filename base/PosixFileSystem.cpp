@@ -95,7 +95,7 @@ public:
 private:
     [[noreturn]] void fail(int error) const
     {
-        throw UserError(streamWriteMessage(name_, reason(error)));
+        throw UserError(ErrorKind::FileIo, streamWriteMessage(name_, reason(error)));
     }
 
     FileDescriptor fd_;
@@ -191,14 +191,14 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
 {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen()) {
-        throw UserError(cannotOpenMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
-        throw UserError(cannotOpenMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
     }
     if (S_ISDIR(st.st_mode)) {
-        throw UserError(cannotOpenMessage(path, reason(EISDIR)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(EISDIR)));
     }
 
     // Sized to the file plus one byte, so reaching its end needs no growth.
@@ -217,7 +217,7 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
             continue;
         }
         if (n < 0) {
-            throw UserError(streamReadMessage(path, reason(errno)));
+            throw UserError(ErrorKind::FileIo, streamReadMessage(path, reason(errno)));
         }
         if (n == 0) {
             break;
@@ -248,7 +248,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::create(const std::string& path)
     FileDescriptor fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.isOpen()) {
-        throw UserError(cannotCreateMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, reason(errno)));
     }
     return std::make_unique<PosixWritableFile>(std::move(fd), path);
 }
@@ -257,7 +257,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::strin
 {
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isOpen()) {
-        throw UserError(cannotOpenMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
     }
     return std::make_unique<PosixWritableFile>(std::move(fd), path);
 }

@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> ff;
     try {
         ff = quillfax::encodeFf(font);
-    } catch (const quillfax::FontTooLargeError&) {
+    } catch (const quillfax::UserError& e) {
+        if (e.kind() != quillfax::ErrorKind::TooLarge) {
+            std::abort();
+        }
         return 0;
     }
     const std::vector<std::uint8_t> file = quillfax::buildContainer(ff);

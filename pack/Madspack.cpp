@@ -9,11 +9,6 @@
 
 namespace quillfax {
 
-std::string damagedFontMessage(const std::string& fileName, const std::string& what)
-{
-    return "The font file \"" + fileName + "\" is damaged: " + what;
-}
-
 namespace {
 
 constexpr std::size_t kDeclaredSizeOffset = 18;
@@ -22,28 +17,23 @@ constexpr std::size_t kPackedSizeOffset = 22;
 std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::string& fileName)
 {
     if (file.size() < kMadspackHeaderSize) {
-        throw UserError(kStreamReadError);
+        throw UserError(ErrorKind::ReadPastEnd, kStreamReadError);
     }
     if (!std::equal(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin())) {
-        throw NotMadspackError(fileName + "is NOT a MADSPACK 2.0 file.");
+        throw UserError(ErrorKind::NotAContainer, fileName + "is NOT a MADSPACK 2.0 file.");
     }
     const auto declared = static_cast<std::int32_t>(readU32LE(file, kDeclaredSizeOffset));
     const auto body = file.size() > kMadspackBodyOffset ? file.subspan(kMadspackBodyOffset)
                                                         : std::span<const std::uint8_t>{};
-    std::vector<std::uint8_t> decoded;
-    try {
-        decoded = fabDecode(body);
-    } catch (const FabDamagedError& e) {
-        throw UserError(damagedFontMessage(fileName, e.what()));
-    }
+    std::vector<std::uint8_t> decoded = fabDecode(body);
     if (declared <= 0) {
         return {};
     }
     const auto wanted = static_cast<std::size_t>(declared);
     if (decoded.size() < wanted) {
-        throw UserError(damagedFontMessage(fileName, "it declares " + std::to_string(wanted) +
-                                                         " unpacked bytes but holds only " +
-                                                         std::to_string(decoded.size())));
+        throw UserError(ErrorKind::Damaged, "it declares " + std::to_string(wanted) +
+                                                " unpacked bytes but holds only " +
+                                                std::to_string(decoded.size()));
     }
     decoded.resize(wanted);
     return decoded;
@@ -120,13 +110,13 @@ ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
     // The size first, so that a huge file is refused without reading it; the
     // read is bounded all the same, for what has no size or grows meanwhile.
     if (const auto size = fs.fileSize(fileName); size && *size > maxFileSize) {
-        throw UserError(tooLargeMessage(fileName, maxFileSize));
+        throw UserError(ErrorKind::TooLarge, tooLargeMessage(fileName, maxFileSize));
     }
     const std::size_t probe =
         maxFileSize == std::numeric_limits<std::size_t>::max() ? maxFileSize : maxFileSize + 1;
     const std::vector<std::uint8_t> bytes = fs.read(fileName, probe);
     if (bytes.size() > maxFileSize) {
-        throw UserError(tooLargeMessage(fileName, maxFileSize));
+        throw UserError(ErrorKind::TooLarge, tooLargeMessage(fileName, maxFileSize));
     }
     return {unpack(bytes, fileName), bytes.size()};
 }
@@ -194,7 +184,7 @@ void writeContainer(const std::string& fileName, std::span<const std::uint8_t> u
                                createError == std::errc::operation_not_permitted;
     if (backedUp || !folderRefuses || !fs.isFile(target)) {
         tellBackupFailed("");
-        throw UserError(cannotCreateMessage(fileName, createError.message()));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, createError.message()));
     }
     tellBackupFailed(inPlaceNotice(fileName, createError));
     writeInPlace(target, bytes, fs);

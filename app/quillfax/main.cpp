@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "base/FileSystem.h"
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
 
@@ -11,7 +12,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
 
     TQtDialogs dialogs;
-    TForm1 Form1(dialogs);
+    quillfax::PosixFileSystem fileSystem;
+    TForm1 Form1(dialogs, fileSystem);
     Form1.show();
     QApplication::exec();
     return 0;

@@ -26,7 +26,7 @@ public:
         }
         if (const int error = fs_.record(FsStep::Write, path_)) {
             inner_->write(bytes.first(bytes.size() / 2));
-            throw UserError(streamWriteMessage(shownAs_, std::strerror(error)));
+            throw UserError(ErrorKind::FileIo, streamWriteMessage(shownAs_, std::strerror(error)));
         }
         inner_->write(bytes);
     }
@@ -34,7 +34,7 @@ public:
     void commit() override
     {
         if (const int error = fs_.record(FsStep::Commit, path_)) {
-            throw UserError(streamWriteMessage(shownAs_, std::strerror(error)));
+            throw UserError(ErrorKind::FileIo, streamWriteMessage(shownAs_, std::strerror(error)));
         }
         inner_->commit();
     }
@@ -138,7 +138,7 @@ std::optional<std::uint64_t> FaultyFileSystem::fileSize(const std::string& path)
 std::vector<std::uint8_t> FaultyFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
     if (const int error = record(FsStep::Read, path)) {
-        throw UserError(cannotOpenMessage(path, std::strerror(error)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
     }
     return real_.read(path, maxBytes);
 }
@@ -158,7 +158,7 @@ std::unique_ptr<WritableFile> FaultyFileSystem::createNew(const std::string& pat
 std::unique_ptr<WritableFile> FaultyFileSystem::create(const std::string& path)
 {
     if (const int error = record(FsStep::Create, path)) {
-        throw UserError(cannotCreateMessage(path, std::strerror(error)));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, std::strerror(error)));
     }
     return wrap(real_.create(path), path, path);
 }
@@ -166,7 +166,7 @@ std::unique_ptr<WritableFile> FaultyFileSystem::create(const std::string& path)
 std::unique_ptr<WritableFile> FaultyFileSystem::openForOverwrite(const std::string& path)
 {
     if (const int error = record(FsStep::OpenForOverwrite, path)) {
-        throw UserError(cannotOpenMessage(path, std::strerror(error)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
     }
     return wrap(real_.openForOverwrite(path), path, path);
 }
