@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "base/UserError.h"
 #include "font/Ff.h"
 #include "fuzz/FuzzModel.h"
 

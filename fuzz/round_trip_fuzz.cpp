@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "base/UserError.h"
 #include "font/Ff.h"
 #include "fuzz/FuzzModel.h"
 #include "pack/Madspack.h"
