@@ -77,6 +77,10 @@ public:
     // Renames `from` over `to` in one step, replacing `to` if it exists.
     virtual std::error_code replace(const std::string& from, const std::string& to) = 0;
 
+    // Swaps the files under the two existing names in one step. A file system
+    // that cannot do it gives EINVAL (or ENOSYS, EOPNOTSUPP) and changes nothing.
+    virtual std::error_code exchange(const std::string& a, const std::string& b) = 0;
+
     // Makes the names in the folder of `path` durable (after renames and links).
     virtual std::error_code syncFolderOf(const std::string& path) = 0;
 };
@@ -96,6 +100,7 @@ public:
     bool remove(const std::string& path) override;
     std::error_code link(const std::string& from, const std::string& to) override;
     std::error_code replace(const std::string& from, const std::string& to) override;
+    std::error_code exchange(const std::string& a, const std::string& b) override;
     std::error_code syncFolderOf(const std::string& path) override;
 };
 

@@ -281,6 +281,18 @@ std::error_code PosixFileSystem::replace(const std::string& from, const std::str
     return {};
 }
 
+std::error_code PosixFileSystem::exchange(const std::string& a, const std::string& b)
+{
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+        return lastError();
+    }
+    return {};
+#else
+    return std::make_error_code(std::errc::function_not_supported);
+#endif
+}
+
 std::error_code PosixFileSystem::syncFolderOf(const std::string& path)
 {
     FileDescriptor fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

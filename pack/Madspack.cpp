@@ -11,6 +11,8 @@ namespace quillfax {
 
 namespace {
 
+using Notice = std::function<void(const std::string&)>;
+
 constexpr std::size_t kDeclaredSizeOffset = 18;
 constexpr std::size_t kPackedSizeOffset = 22;
 
@@ -72,7 +74,7 @@ void writeInPlace(const std::string& target, std::span<const std::uint8_t> bytes
     file->commit();
 }
 
-// Keeps the previous font: NAME.bak becomes, in one
+// Keeps the previous font where names cannot be swapped: NAME.bak becomes, in one
 // step, a second name of the font as it is now (or, where the file system has
 // no hard links, a synced copy of it), so that NAME.bak is always a complete
 // font, the previous backup or the new one. `tempPath` is free before and after.
@@ -94,6 +96,57 @@ bool makeBackup(const std::string& target, const std::string& tempPath, FileSyst
     // font, after a save that stopped) does nothing and leaves `tempPath`.
     fs.remove(tempPath);
     return replaced;
+}
+
+void tell(const Notice& notice, const std::string& text)
+{
+    if (notice) {
+        notice(text);
+    }
+}
+
+// The new font, complete under `tempPath`, takes the font's name in one
+// step, and the old font, now under `tempPath`, becomes NAME.bak in one step.
+// False, with nothing changed, where the file system cannot swap two names.
+bool swapInKeepingBackup(const std::string& fileName, const std::string& target,
+                         const std::string& tempPath, FileSystem& fs, const Notice& notice)
+{
+    const std::error_code swapError = fs.exchange(tempPath, target);
+    if (swapError == std::errc::invalid_argument ||
+        swapError == std::errc::function_not_supported ||
+        swapError == std::errc::operation_not_supported) {
+        return false;
+    }
+    if (swapError) {
+        fs.remove(tempPath);
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, swapError.message()));
+    }
+    const bool backedUp = !fs.replace(tempPath, backupName(target));
+    // Left when the rename failed, or when NAME.bak already was that file.
+    fs.remove(tempPath);
+    if (const std::error_code syncError = fs.syncFolderOf(target)) {
+        throw UserError(ErrorKind::FileIo, streamWriteMessage(fileName, syncError.message()));
+    }
+    if (!backedUp) {
+        tell(notice, backupRenameMessage(fileName));
+    }
+    return true;
+}
+
+// No temporary file could be made. A folder that takes no new file may still
+// hold a font the user can write: it is written over in place, after the
+// notice says so. Anything else is the create error, and nothing was touched.
+void writeWithoutNewFile(const std::string& fileName, const std::string& target, bool hadFont,
+                         std::span<const std::uint8_t> bytes, const std::error_code& createError,
+                         FileSystem& fs, const Notice& notice)
+{
+    const bool folderRefuses = createError == std::errc::permission_denied ||
+                               createError == std::errc::operation_not_permitted;
+    if (!folderRefuses || !hadFont) {
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, createError.message()));
+    }
+    tell(notice, backupRenameMessage(fileName) + inPlaceNotice(fileName, createError));
+    writeInPlace(target, bytes, fs);
 }
 
 }  // namespace
@@ -154,7 +207,7 @@ std::string backupRenameMessage(const std::string& fileName)
 }
 
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
-                    FileSystem& fs, const std::function<void(const std::string&)>& notice)
+                    FileSystem& fs, const Notice& notice)
 {
     if (fileName.empty()) {
         throw std::invalid_argument("writeContainer needs a file name");
@@ -163,31 +216,32 @@ void writeContainer(const std::string& fileName, std::span<const std::uint8_t> u
     // A font that is a link is saved to the file it points to, backup beside it.
     const std::string target = fs.resolveLinks(fileName);
     const std::string tempPath = freeTemporaryNameFor(target, fs);
-
     // With no font under that name there is nothing to keep, and replacing an
     // older backup would throw away the only copy left.
-    const bool backedUp = !fs.isFile(target) || makeBackup(target, tempPath, fs);
-    const auto tellBackupFailed = [&](const std::string& more) {
-        if (!backedUp && notice) {
-            notice(backupRenameMessage(fileName) + more);
-        }
-    };
+    const bool hadFont = fs.isFile(target);
 
     std::error_code createError;
-    if (writeTemporary(tempPath, fileName, bytes, fs, createError)) {
-        tellBackupFailed("");
+    if (!writeTemporary(tempPath, fileName, bytes, fs, createError)) {
+        writeWithoutNewFile(fileName, target, hadFont, bytes, createError, fs, notice);
+        return;
+    }
+    if (!hadFont) {
         moveTemporaryOver(tempPath, target, fileName, fs);
         return;
     }
-    // A folder that takes no new file may still hold a font the user can write.
-    const bool folderRefuses = createError == std::errc::permission_denied ||
-                               createError == std::errc::operation_not_permitted;
-    if (backedUp || !folderRefuses || !fs.isFile(target)) {
-        tellBackupFailed("");
+    if (swapInKeepingBackup(fileName, target, tempPath, fs, notice)) {
+        return;
+    }
+    // A file system that cannot swap two names: the backup first, then the
+    // new font once more through the same temporary name.
+    fs.remove(tempPath);
+    if (!makeBackup(target, tempPath, fs)) {
+        tell(notice, backupRenameMessage(fileName));
+    }
+    if (!writeTemporary(tempPath, fileName, bytes, fs, createError)) {
         throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, createError.message()));
     }
-    tellBackupFailed(inPlaceNotice(fileName, createError));
-    writeInPlace(target, bytes, fs);
+    moveTemporaryOver(tempPath, target, fileName, fs);
 }
 
 }  // namespace quillfax

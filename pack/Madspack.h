@@ -70,21 +70,27 @@ std::string backupName(const std::string& fileName);
 // Writes `unpacked` (at least 17 bytes) as a container to `fileName`, keeping
 // the previous file as its ".bak" backup. At every moment, a kill included,
 // the name holds the old or the new font and NAME.bak, where it exists, a
-// complete one; the one temporary file (temporaryNameFor) is removed again
-// on every failure, and by the next save when a kill left it.
+// complete one; there is never more than the one temporary file
+// (temporaryNameFor), which every failure removes and the next save clears
+// when a kill left it.
 //   1. A font that is a symbolic link is saved to the file the link leads to
 //      (the link stays); the backup and the temporary file go beside that file.
-//   2. Backup, when a font exists under the name: NAME.bak is replaced in one
-//      step by a hard link to the font (a synced copy where the file system
-//      has no hard links). When that cannot be done, NAME.bak stays as it was
-//      and `notice(backupRenameMessage(...))` tells it; the save goes on.
-//      With no font under the name an older NAME.bak is left alone.
-//   3. The container goes to the temporary file (synced), which is renamed
-//      over the font; then the folder is synced.
-//   4. Where the folder takes no new file (permission denied) but the font
-//      exists, the notice says that the font is written over in place, and it is.
-// Errors are UserErrors naming the file and the system's reason; an empty
-// name or fewer than 17 bytes is std::invalid_argument, before any file is touched.
+//   2. The container goes to the temporary file, synced. When no file can be
+//      made there, nothing else is touched: the error names the font and the
+//      reason; but where the folder takes no new file (permission denied) and
+//      the font exists, the notice says so and the font is written over in place.
+//   3. No font under the name: the temporary file takes the name (an older
+//      NAME.bak is left alone, it may be the only copy of something).
+//   4. Otherwise the temporary file and the font swap names in one step, and
+//      the old font then becomes NAME.bak in one step. When that last rename
+//      fails, `notice(backupRenameMessage(...))` tells it; the font is saved.
+//   5. Where the file system cannot swap names: NAME.bak first becomes, in one
+//      step, a hard link to the font (a synced copy without hard links; the
+//      notice when neither works), then the new font is written as in 2 and
+//      renamed over the font.
+// The folder is synced after the last rename. Errors are UserErrors naming the
+// file and the system's reason; an empty name or fewer than 17 bytes is
+// std::invalid_argument, before any file is touched.
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
                     FileSystem& fs, const std::function<void(const std::string&)>& notice);
 

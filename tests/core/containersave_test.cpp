@@ -79,7 +79,7 @@ protected:
     Names fontAndBackup() const { return {"A.FF", "A.FF.bak"}; }
 };
 
-TEST_F(SaveTest, FirstSaveLinksTheBackupAndWritesThroughOneTemporaryFile)
+TEST_F(SaveTest, FirstSaveSwapsInTheNewFontAndKeepsTheOldOneAsBackup)
 {
     makeFonts(false);
     save(first);
@@ -87,14 +87,14 @@ TEST_F(SaveTest, FirstSaveLinksTheBackupAndWritesThroughOneTemporaryFile)
     const std::string backup = backupName(name);
     std::vector<std::pair<FsStep, std::string>> seen;
     for (const test::FsCall& call : fs.calls()) {
-        if (call.step == FsStep::Link || call.step == FsStep::Replace) {
+        if (call.step == FsStep::Link || call.step == FsStep::Replace ||
+            call.step == FsStep::Exchange) {
             seen.emplace_back(call.step, call.path + " -> " + call.target);
         }
     }
     EXPECT_EQ(seen, (std::vector<std::pair<FsStep, std::string>>{
-                        {FsStep::Link, name + " -> " + temp},
-                        {FsStep::Replace, temp + " -> " + backup},
-                        {FsStep::Replace, temp + " -> " + name}}));
+                        {FsStep::Exchange, temp + " -> " + name},
+                        {FsStep::Replace, temp + " -> " + backup}}));
     EXPECT_EQ(fs.count(FsStep::SyncFolder), 1);
     EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
     EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
@@ -272,22 +272,33 @@ INSTANTIATE_TEST_SUITE_P(Names, NameLengthTest,
                                          NameLengthCase{"LongestWithBackup", 251, true}),
                          CaseName{});
 
-TEST_F(SaveTest, WithoutHardLinksTheBackupIsACopy)
+// Where names cannot be swapped, NAME.bak becomes a second name of the font
+// first; without hard links it becomes a copy.
+TEST_F(SaveTest, WithoutSwapTheBackupIsALinkOrACopy)
 {
-    makeFonts(true);
-    fs.failAt(FsStep::Link, 1, EPERM);
-    save(first);
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-    EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
-    EXPECT_EQ(entries(), fontAndBackup());
-    EXPECT_TRUE(notices.empty());
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+        makeFonts(true);
+        FaultyFileSystem faulty;
+        faulty.failAt(FsStep::Exchange, 1, EINVAL);
+        if (!hardLinks) {
+            faulty.failAt(FsStep::Link, 1, EPERM);
+        }
+        save(first, faulty);
+        EXPECT_EQ(faulty.count(FsStep::CreateNew), hardLinks ? 2 : 3);
+        EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
+        EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
+        EXPECT_EQ(entries(), fontAndBackup());
+        EXPECT_TRUE(notices.empty());
+    }
 }
 
-TEST_F(SaveTest, WithoutHardLinksAFailedCopyIsTheBackupNotice)
+TEST_F(SaveTest, WithoutSwapOrHardLinksAFailedCopyIsTheBackupNotice)
 {
     makeFonts(true);
+    fs.failAt(FsStep::Exchange, 1, EINVAL);
     fs.failAt(FsStep::Link, 1, EPERM);
-    fs.failAt(FsStep::CreateNew, 1);
+    fs.failAt(FsStep::CreateNew, 2);  // the copy
     save(first);
     EXPECT_EQ(notices, Names{backupRenameMessage(name)});
     EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
@@ -313,9 +324,7 @@ TEST_P(FolderTakesNoNewFile, WritesInPlaceOnlyWhenTheFolderRefuses)
     if (c.fontExists) {
         makeFonts(true);
     }
-    fs.failAt(FsStep::Link, 1, c.createError);
-    fs.failAt(FsStep::CreateNew, 1, c.createError);  // (a copy for the backup, after EPERM)
-    fs.failAt(FsStep::CreateNew, 2, c.createError);
+    fs.failAt(FsStep::CreateNew, 1, c.createError);
     const std::string reason = std::strerror(c.createError);
     if (c.error.empty()) {
         EXPECT_NO_THROW(save(first));
@@ -325,6 +334,7 @@ TEST_P(FolderTakesNoNewFile, WritesInPlaceOnlyWhenTheFolderRefuses)
         EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
     } else {
         EXPECT_EQ(errorOf([&] { save(first); }), withName(c.error, name) + reason);
+        EXPECT_TRUE(notices.empty());
         if (c.fontExists) {
             EXPECT_EQ(dir.read("A.FF"), oldFont);
         }
@@ -345,9 +355,15 @@ INSTANTIATE_TEST_SUITE_P(Errors, FolderTakesNoNewFile,
 
 enum class Content { Missing, OldFont, OldBackup, NewFont };
 
+struct Failure {
+    FsStep step;
+    int nth;
+    int error = EIO;
+};
+
 struct FailureCase {
     const char* name;
-    std::vector<std::pair<FsStep, int>> failures;
+    std::vector<Failure> failures;
     std::string error;  // with NAME for the font file; empty: the save succeeds
     bool noticed;
     Content font;
@@ -385,8 +401,8 @@ TEST_P(SaveFailure, LosesNothing)
 {
     const FailureCase& c = GetParam();
     makeFonts(true);
-    for (const auto& [step, nth] : c.failures) {
-        fs.failAt(step, nth);
+    for (const Failure& f : c.failures) {
+        fs.failAt(f.step, f.nth, f.error);
     }
 
     const std::string error = withName(c.error, name);
@@ -404,49 +420,73 @@ TEST_P(SaveFailure, LosesNothing)
 
 const std::string kReason = test::kInjectedReason;
 
+const std::string kCreateError = "Cannot create file \"NAME\". " + kReason;
+const std::string kWriteError = "Stream write error: \"NAME\": " + kReason + ".";
+const Failure kNoSwap{FsStep::Exchange, 1, EINVAL};
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, SaveFailure,
     testing::Values(
-        // The backup is made before the new font is written, as the font was.
+        // Until the names are swapped nothing but the temporary file is touched.
         FailureCase{"CreateNew",
                     {{FsStep::CreateNew, 1}},
-                    "Cannot create file \"NAME\". " + kReason,
+                    kCreateError,
                     false,
                     Content::OldFont,
-                    Content::OldFont},
+                    Content::OldBackup},
         FailureCase{"Write",
                     {{FsStep::Write, 1}},
-                    "Stream write error: \"NAME\": " + kReason + ".",
+                    kWriteError,
                     false,
                     Content::OldFont,
-                    Content::OldFont},
+                    Content::OldBackup},
         FailureCase{"Commit",
                     {{FsStep::Commit, 1}},
-                    "Stream write error: \"NAME\": " + kReason + ".",
+                    kWriteError,
                     false,
                     Content::OldFont,
-                    Content::OldFont},
-        FailureCase{"RenameOverTheFont",
-                    {{FsStep::Replace, 2}},
-                    "Cannot create file \"NAME\". " + kReason,
+                    Content::OldBackup},
+        FailureCase{"Swap",
+                    {{FsStep::Exchange, 1}},
+                    kCreateError,
                     false,
                     Content::OldFont,
-                    Content::OldFont},
+                    Content::OldBackup},
+        // The font is saved: the old one could not become the backup.
+        FailureCase{
+            "BackupRename", {{FsStep::Replace, 1}}, "", true, Content::NewFont, Content::OldBackup},
         // The font is in place; only its folder entry may not have reached the disk.
         FailureCase{"SyncFolder",
                     {{FsStep::SyncFolder, 1}},
-                    "Stream write error: \"NAME\": " + kReason + ".",
+                    kWriteError,
                     false,
                     Content::NewFont,
                     Content::OldFont},
-        FailureCase{
-            "BackupLink", {{FsStep::Link, 1}}, "", true, Content::NewFont, Content::OldBackup},
-        FailureCase{"BackupRename",
-                    {{FsStep::Replace, 1}},
+        // Without a swap the backup comes first, so it holds the font as it still is.
+        FailureCase{"NoSwapBackupLink",
+                    {kNoSwap, {FsStep::Link, 1}},
                     "",
                     true,
                     Content::NewFont,
-                    Content::OldBackup}),
+                    Content::OldBackup},
+        FailureCase{"NoSwapBackupRename",
+                    {kNoSwap, {FsStep::Replace, 1}},
+                    "",
+                    true,
+                    Content::NewFont,
+                    Content::OldBackup},
+        FailureCase{"NoSwapWrite",
+                    {kNoSwap, {FsStep::Write, 2}},
+                    kWriteError,
+                    false,
+                    Content::OldFont,
+                    Content::OldFont},
+        FailureCase{"NoSwapRename",
+                    {kNoSwap, {FsStep::Replace, 2}},
+                    kCreateError,
+                    false,
+                    Content::OldFont,
+                    Content::OldFont}),
     CaseName{});
 
 // ------------------------------------------- stopped dead, as by a kill
@@ -454,15 +494,19 @@ INSTANTIATE_TEST_SUITE_P(
 struct StopCase {
     const char* name;
     bool hadBackup;
-    int linkError;  // 0, or EPERM: a file system without hard links
+    bool swaps;      // false: a file system that cannot swap names
+    bool hardLinks;  // false: one without hard links either
 };
 
 class SaveStoppedDead : public SaveTest, public testing::WithParamInterface<StopCase> {
 protected:
     void arm(FaultyFileSystem& faulty) const
     {
-        if (GetParam().linkError != 0) {
-            faulty.failAt(FsStep::Link, 1, GetParam().linkError);
+        if (!GetParam().swaps) {
+            faulty.failAt(FsStep::Exchange, 1, EINVAL);
+        }
+        if (!GetParam().hardLinks) {
+            faulty.failAt(FsStep::Link, 1, EPERM);
         }
     }
 
@@ -536,9 +580,10 @@ TEST_P(SaveStoppedDead, AfterEveryStepTheFontAndItsBackupAreWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveStoppedDead,
-                         testing::Values(StopCase{"SecondSave", true, 0},
-                                         StopCase{"FirstSave", false, 0},
-                                         StopCase{"WithoutHardLinks", true, EPERM}),
+                         testing::Values(StopCase{"SecondSave", true, true, true},
+                                         StopCase{"FirstSave", false, true, true},
+                                         StopCase{"WithoutSwap", true, false, true},
+                                         StopCase{"WithoutSwapOrHardLinks", true, false, false}),
                          CaseName{});
 
 }  // namespace

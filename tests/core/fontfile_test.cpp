@@ -179,6 +179,7 @@ TEST_F(FontFileTest, FailedWriteLeavesTheFileAndKeepsTheNewEncoding)
 {
     testfonts::writeFontFile(path, twoGlyphFont());
     const Bytes fileBefore = dir.read("FONTCONV.FF");
+    const auto entriesBefore = dir.entries();
     const Ttipofont1 edited = makeFont(5, {3, 3, 3});
     Bytes unpacked = twoGlyphFontBytes();
 
@@ -188,9 +189,7 @@ TEST_F(FontFileTest, FailedWriteLeavesTheFileAndKeepsTheNewEncoding)
 
     EXPECT_EQ(unpacked, encodeFf(edited)) << "the unpacked data follows the model, as after a copy";
     EXPECT_EQ(dir.read("FONTCONV.FF"), fileBefore);
-    // The backup is made first, of the font as it still is.
-    EXPECT_EQ(dir.read("FONTCONV.FF.bak"), fileBefore);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"FONTCONV.FF", "FONTCONV.FF.bak"}));
+    EXPECT_EQ(dir.entries(), entriesBefore);
 }
 
 }  // namespace

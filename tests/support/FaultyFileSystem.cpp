@@ -64,6 +64,7 @@ const char* stepName(FsStep step)
     case FsStep::Remove: return "remove";
     case FsStep::Link: return "link";
     case FsStep::Replace: return "replace";
+    case FsStep::Exchange: return "exchange";
     case FsStep::SyncFolder: return "syncFolder";
     }
     return "?";
@@ -193,6 +194,14 @@ std::error_code FaultyFileSystem::replace(const std::string& from, const std::st
         return codeOf(error);
     }
     return real_.replace(from, to);
+}
+
+std::error_code FaultyFileSystem::exchange(const std::string& a, const std::string& b)
+{
+    if (const int error = record(FsStep::Exchange, a, b)) {
+        return codeOf(error);
+    }
+    return real_.exchange(a, b);
 }
 
 std::error_code FaultyFileSystem::syncFolderOf(const std::string& path)

@@ -13,7 +13,8 @@
 // with `error` (EIO unless given) as the system's reason:
 //   - read, create, openForOverwrite: nothing is done on disk; a UserError
 //     with the real message;
-//   - createNew, link, replace, syncFolderOf: nothing is done; the error code;
+//   - createNew, link, replace, exchange, syncFolderOf: nothing is done; the
+//     error code (EINVAL for exchange: a file system that cannot swap names);
 //   - write: stores the first half of the bytes, as a disk that fills up does,
 //     then throws the real write error;
 //   - commit: throws the write error without syncing; the file is closed when
@@ -51,6 +52,7 @@ enum class FsStep {
     Remove,
     Link,
     Replace,
+    Exchange,
     SyncFolder,
 };
 
@@ -59,8 +61,8 @@ std::ostream& operator<<(std::ostream& out, FsStep step);
 
 struct FsCall {
     FsStep step;
-    std::string path;    // the file the call is about (link, replace: the old name)
-    std::string target;  // link, replace: the new name; otherwise empty
+    std::string path;    // the file the call is about (link, replace, exchange: the first name)
+    std::string target;  // link, replace, exchange: the second name; otherwise empty
     bool failed = false;
 };
 
@@ -92,6 +94,7 @@ public:
     bool remove(const std::string& path) override;
     std::error_code link(const std::string& from, const std::string& to) override;
     std::error_code replace(const std::string& from, const std::string& to) override;
+    std::error_code exchange(const std::string& a, const std::string& b) override;
     std::error_code syncFolderOf(const std::string& path) override;
 
     // Records a call; the injected error when it is to fail, else 0. Throws

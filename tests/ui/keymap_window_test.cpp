@@ -342,7 +342,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
     // The key map comes after the font file is in place, and is the last thing written.
     const auto& calls = e.fs.calls();
     const auto fontInPlace = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
-        return call.step == FsStep::Replace && call.target == font;
+        return call.step == FsStep::Exchange && call.target == font;
     });
     QVERIFY(fontInPlace != calls.end());
     QVERIFY(std::none_of(calls.begin(), fontInPlace, touchesKeyMap));
@@ -393,13 +393,12 @@ void KeyMapWindowTest::failingSaves_data()
     QTest::addColumn<bool>("fontWritten");
     QTest::addColumn<QString>("error");  // the start of the message
 
-    // The backup's rename, then one write, one commit and a rename for the
-    // font file, then a write and a commit for the key map.
+    // One write and one commit for the font file, then the same for the key map.
     QTest::newRow("font: temporary file cannot be created")
         << FsStep::CreateNew << 1 << false << "Cannot create file";
     QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
     QTest::newRow("font: cannot be put in place")
-        << FsStep::Replace << 2 << false << "Cannot create file";
+        << FsStep::Exchange << 1 << false << "Cannot create file";
     QTest::newRow("key map: cannot be created")
         << FsStep::Create << 1 << true << "Cannot create file";
     QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";

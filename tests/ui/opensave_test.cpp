@@ -186,7 +186,7 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
 {
     EditorHarness e;
     openAndPaint(e);
-    e.fs.failAt(FsStep::Link, 1);
+    e.fs.failAt(FsStep::Replace, 1);  // the old font cannot become the backup
     e.form.SaveAndCompress1Click();
     const QString name = QString::fromStdString(e.dir.file("font.FF"));
     QCOMPARE(e.dialogs.transcript(),
@@ -202,8 +202,7 @@ void OpenSaveTest::failedSaveKeepsTheFontFile_data()
     QTest::newRow("temporary file cannot be created") << FsStep::CreateNew << 1;
     QTest::newRow("disk full while writing") << FsStep::Write << 1;
     QTest::newRow("sync fails") << FsStep::Commit << 1;
-    // The first rename puts the backup in place.
-    QTest::newRow("final rename fails") << FsStep::Replace << 2;
+    QTest::newRow("new font cannot be put in place") << FsStep::Exchange << 1;
 }
 
 void OpenSaveTest::failedSaveKeepsTheFontFile()
@@ -221,9 +220,7 @@ void OpenSaveTest::failedSaveKeepsTheFontFile()
     QCOMPARE(errors.size(), std::size_t{1});
     QVERIFY(errors[0].text.endsWith(QLatin1Char('.')));
     QCOMPARE(e.dir.read("font.FF"), original);
-    // The backup was made before the new font was written: the same bytes.
-    QCOMPARE(e.dir.read("font.FF.bak"), original);
-    QCOMPARE(e.dir.entries(), (std::vector<std::string>{"font.FF", "font.FF.bak"}));
+    QCOMPARE(e.dir.entries(), std::vector<std::string>{"font.FF"});
     QVERIFY(e.form.isModified());
     QVERIFY(e.form.font() == firstFontPainted());
 }
