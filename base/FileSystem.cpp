@@ -6,6 +6,26 @@
 
 namespace quillfax {
 
+std::string cannotOpenMessage(const std::string& fileName, const std::string& reason)
+{
+    return "Cannot open file \"" + fileName + "\". " + reason;
+}
+
+std::string cannotCreateMessage(const std::string& fileName, const std::string& reason)
+{
+    return "Cannot create file \"" + fileName + "\". " + reason;
+}
+
+std::string streamWriteMessage(const std::string& fileName, const std::string& reason)
+{
+    return std::string(kStreamWriteError) + ": \"" + fileName + "\": " + reason + ".";
+}
+
+std::string streamReadMessage(const std::string& fileName, const std::string& reason)
+{
+    return std::string(kStreamReadError) + ": \"" + fileName + "\": " + reason + ".";
+}
+
 namespace {
 
 // FNV-1a: the same name always gives the same temporary name.

@@ -2,7 +2,7 @@
 // The file operations the core needs, behind one small interface, so that
 // tests can make any single step fail. PosixFileSystem is the real one.
 //
-// Every failure that the user must hear about is a UserError with the message
+// Every failure that the user must hear about is a UserError of kind FileIo with the message
 // to show. The steps of a save whose failure the save handles itself (a link,
 // a rename, a new file that the folder may refuse) report a std::error_code.
 // Writing operations never follow a symbolic link at the name they write.
@@ -18,6 +18,14 @@
 #include <vector>
 
 namespace quillfax {
+
+// "Cannot open file "NAME". REASON" and its relatives.
+std::string cannotOpenMessage(const std::string& fileName, const std::string& reason);
+std::string cannotCreateMessage(const std::string& fileName, const std::string& reason);
+// "Stream write error: "NAME": REASON." and the same for reading, where the
+// system gave a reason (a full disk, a failing device).
+std::string streamWriteMessage(const std::string& fileName, const std::string& reason);
+std::string streamReadMessage(const std::string& fileName, const std::string& reason);
 
 // A file open for writing. Destroying it without commit() closes it (and
 // leaves what was written so far); commit() flushes, syncs and closes.

@@ -32,16 +32,7 @@ private:
     ErrorKind kind_;
 };
 
-// "Cannot open file "NAME". REASON" and its relatives.
-std::string cannotOpenMessage(const std::string& fileName, const std::string& reason);
-std::string cannotCreateMessage(const std::string& fileName, const std::string& reason);
-
 inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";
-
-// "Stream write error: "NAME": REASON." and the same for reading, where the
-// system gave a reason (a full disk, a failing device).
-std::string streamWriteMessage(const std::string& fileName, const std::string& reason);
-std::string streamReadMessage(const std::string& fileName, const std::string& reason);
 
 }  // namespace quillfax

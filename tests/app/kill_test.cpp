@@ -25,8 +25,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::microseconds;
-using testfonts::readFileBytes;
-using testfonts::writeFileBytes;
+using test::readFileBytes;
+using test::writeFileBytes;
 
 constexpr int kKills = 300;
 constexpr int kSigKill = -9;
@@ -35,7 +35,7 @@ constexpr int kSigKill = -9;
 // takes a while) with bytes after its glyphs, which the encoder drops.
 Bytes unsavedFf(int height, int width, std::size_t extra)
 {
-    Bytes ff = encodeFf(testfonts::makeUniformFont(height, width));
+    Bytes ff = encodeFf(test::makeUniformFont(height, width));
     ff.insert(ff.end(), extra, 0x5A);
     return ff;
 }
@@ -87,15 +87,18 @@ TEST_F(KillTest, NoKillLosesTheFontOrItsBackup)
     writeFileBytes(input(1), unsavedFf(30, 51, 3));
     writeFileBytes(font(), buildContainer(readFileBytes(input(0))));
 
-    // Delays spread over the time a whole run takes, so kills land in every step.
+    // Delays spread over the time a whole run takes, so kills land in every
+    // step; the spread follows the machine's speed, so that about half the
+    // runs are killed however busy it is.
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(test::runTool({"resave", font()}, scratch.path()).exitCode, 0);
     }
-    const auto runTime =
-        std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - started) / 5;
+    double longestDelay = static_cast<double>(
+        std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - started)
+            .count() /
+        5);
     std::mt19937 random(20261220);
-    std::uniform_int_distribution<long> delay(0, runTime.count() * 5 / 4);
 
     int killed = 0;
     int killedAfterTheRename = 0;
@@ -109,9 +112,11 @@ TEST_F(KillTest, NoKillLosesTheFontOrItsBackup)
             files.exists("font.FF.bak") ? readFileBytes(files.file("font.FF.bak")) : Bytes{};
         const Bytes after = expectedAfter(command);
 
-        const test::ToolRun run =
-            test::runToolKilledAfter(command, scratch.path(), microseconds(delay(random)));
+        std::uniform_real_distribution<double> delay(0, longestDelay);
+        const test::ToolRun run = test::runToolKilledAfter(
+            command, scratch.path(), microseconds(static_cast<long>(delay(random))));
         if (run.exitCode == kSigKill) {
+            longestDelay *= 1.05;
             ++killed;
             const Bytes now = readFileBytes(font());
             killedAfterTheRename += now == after && now != before ? 1 : 0;
@@ -120,6 +125,7 @@ TEST_F(KillTest, NoKillLosesTheFontOrItsBackup)
                                          readFileBytes(files.file("font.FF.bak")) != backupBefore);
             killedInsideTheSave += touched && now == before ? 1 : 0;
         } else {
+            longestDelay *= 0.95;
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(readFileBytes(font()), after);
         }
@@ -140,6 +146,7 @@ TEST_F(KillTest, NoKillLosesTheFontOrItsBackup)
                 "no font or backup lost\n",
                 kKills, killed, killedInsideTheSave, killedAfterTheRename);
     EXPECT_GT(killed, kKills / 4);
+    EXPECT_GT(killedInsideTheSave, 0);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using test::randomBytes;
 using test::ToolRun;
-using testfonts::readFileBytes;
-using testfonts::writeFileBytes;
+using test::readFileBytes;
+using test::writeFileBytes;
 
 std::set<std::string> namesIn(const std::string& folder)
 {
@@ -98,8 +98,8 @@ protected:
 TEST_F(FullDiskTest, FontAndBackupStayAsTheyWereAndTheMessageSaysWhy)
 {
     const std::string font = disk + "/FONT.FF";
-    const Bytes oldFont = buildContainer(encodeFf(testfonts::makeUniformFont(20, 40)));
-    const Bytes oldBackup = buildContainer(encodeFf(testfonts::makeUniformFont(18, 30)));
+    const Bytes oldFont = buildContainer(encodeFf(test::makeUniformFont(20, 40)));
+    const Bytes oldBackup = buildContainer(encodeFf(test::makeUniformFont(18, 30)));
     writeFileBytes(font, oldFont);
     writeFileBytes(font + ".bak", oldBackup);
     const std::string input = files.file("in.bin");
@@ -132,7 +132,7 @@ TEST_F(FullDiskTest, FontAndBackupStayAsTheyWereAndTheMessageSaysWhy)
 TEST_F(ReliabilityTest, HugeFileIsRefusedAtOnceWithLittleMemory)
 {
     const std::string font = files.file("huge.FF");
-    writeFileBytes(font, buildContainer(testfonts::twoGlyphFontBytes()));
+    writeFileBytes(font, buildContainer(test::twoGlyphFontBytes()));
     constexpr off_t kTwoGb = off_t{2} << 30;
     ASSERT_EQ(::truncate(font.c_str(), kTwoGb), 0);
     const std::string tooLarge =
@@ -169,7 +169,7 @@ TEST_F(ReliabilityTest, FontThatIsALinkIsSavedToItsTarget)
 {
     fs::create_directory(files.file("fonts"));
     fs::create_directory(files.file("mod"));
-    const Bytes original = buildContainer(testfonts::twoGlyphFontBytes());
+    const Bytes original = buildContainer(test::twoGlyphFontBytes());
     writeFileBytes(files.file("fonts/A.FF"), original);
     const std::string link = files.file("mod/A.FF");
     fs::create_symlink("../fonts/A.FF", link);

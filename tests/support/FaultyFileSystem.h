@@ -11,8 +11,8 @@
 // clearCalls(); failAt(step, n, error) fails the n-th call of that step, and
 // may be given several times. A failing call fails the way the real one would,
 // with `error` (EIO unless given) as the system's reason:
-//   - read, create, openForOverwrite: nothing is done on disk; a UserError
-//     with the real message;
+//   - read, create, openForOverwrite: nothing is done on disk; a FileIo
+//     UserError with the real message;
 //   - createNew, link, replace, exchange, syncFolderOf: nothing is done; the
 //     error code (EINVAL for exchange: a file system that cannot swap names);
 //   - write: stores the first half of the bytes, as a disk that fills up does,
