@@ -30,8 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using test::randomBytes;
-using test::ToolRun;
 using test::readFileBytes;
+using test::ToolRun;
 using test::writeFileBytes;
 
 std::set<std::string> namesIn(const std::string& folder)

@@ -75,6 +75,16 @@ protected:
     }
 
     std::string tempName() const { return nameOnly(temporaryNameFor(name)); }
+
+    // A save that went through without a notice: the new font, the backup,
+    // and nothing else in the folder.
+    void expectSaved(const Bytes& unpacked, const Bytes& backup) const
+    {
+        EXPECT_EQ(dir.read("A.FF"), buildContainer(unpacked));
+        EXPECT_EQ(dir.read("A.FF.bak"), backup);
+        EXPECT_EQ(entries(), fontAndBackup());
+        EXPECT_TRUE(notices.empty());
+    }
     Names entries() const { return dir.entries(); }
     Names fontAndBackup() const { return {"A.FF", "A.FF.bak"}; }
 };
@@ -96,10 +106,7 @@ TEST_F(SaveTest, FirstSaveSwapsInTheNewFontAndKeepsTheOldOneAsBackup)
                         {FsStep::Exchange, temp + " -> " + name},
                         {FsStep::Replace, temp + " -> " + backup}}));
     EXPECT_EQ(fs.count(FsStep::SyncFolder), 1);
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-    EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
-    EXPECT_EQ(entries(), fontAndBackup());
-    EXPECT_TRUE(notices.empty());
+    expectSaved(first, oldFont);
 }
 
 TEST_F(SaveTest, SecondSaveReplacesTheBackupWithoutDeletingItFirst)
@@ -110,10 +117,7 @@ TEST_F(SaveTest, SecondSaveReplacesTheBackupWithoutDeletingItFirst)
     for (const test::FsCall& call : fs.calls()) {
         EXPECT_FALSE(call.step == FsStep::Remove && call.path == backupName(name));
     }
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(second));
-    EXPECT_EQ(dir.read("A.FF.bak"), buildContainer(first));
-    EXPECT_EQ(entries(), fontAndBackup());
-    EXPECT_TRUE(notices.empty());
+    expectSaved(second, buildContainer(first));
 }
 
 // Nothing to back up: an older backup is the only copy left of something and stays.
@@ -286,10 +290,7 @@ TEST_F(SaveTest, WithoutSwapTheBackupIsALinkOrACopy)
         }
         save(first, faulty);
         EXPECT_EQ(faulty.count(FsStep::CreateNew), hardLinks ? 2 : 3);
-        EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-        EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
-        EXPECT_EQ(entries(), fontAndBackup());
-        EXPECT_TRUE(notices.empty());
+        expectSaved(first, oldFont);
     }
 }
 
