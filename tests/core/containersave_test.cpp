@@ -197,6 +197,25 @@ TEST_F(SaveTest, StaleTemporaryFileIsRemovedByTheNextSave)
     }
 }
 
+// A stopped save can leave NAME.bak as a second name of the font. Renaming
+// one name of a file over another of the same file does nothing, so the
+// temporary name must still be cleared after it.
+TEST_F(SaveTest, BackupThatIsASecondNameOfTheFontLeavesNoTemporaryFile)
+{
+    for (const bool swaps : {true, false}) {
+        SCOPED_TRACE(swaps ? "names swapped" : "no swap");
+        makeFonts(false);
+        ::unlink(backupName(name).c_str());
+        ASSERT_EQ(::link(name.c_str(), backupName(name).c_str()), 0);
+        FaultyFileSystem faulty;
+        if (!swaps) {
+            faulty.failAt(FsStep::Exchange, 1, EINVAL);
+        }
+        save(first, faulty);
+        expectSaved(first, oldFont);
+    }
+}
+
 struct LinkCase {
     const char* name;
     std::string link;        // relative to the test folder

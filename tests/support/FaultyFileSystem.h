@@ -98,8 +98,9 @@ public:
     std::error_code syncFolderOf(const std::string& path) override;
 
     // Records a call; the injected error when it is to fail, else 0. Throws
-    // Stopped after the stop (a write first stores half of `bytesToCut`).
+    // Stopped after the stop.
     int record(FsStep step, const std::string& path, const std::string& target = {}) const;
+    // True when the next call is the first one after the stop.
     bool stopsNext() const
     {
         return stopAfter_ >= 0 && static_cast<int>(calls_.size()) >= stopAfter_;
