@@ -15,6 +15,7 @@
 #include "app/exchange/SheetPng.h"
 #include "base/UserError.h"
 #include "font/GlyphSheet.h"
+#include "fuzz/FuzzModel.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> file = fileFrom({data, size});
     try {
         const quillfax::Ttipofont1 font = quillfax::decodeSheetPng(file, "fuzz.png");
+        quillfax::fuzz::requireModelInvariants(font);
         if (!(quillfax::decodeSheetPng(quillfax::encodeSheetPng(font), "again.png") == font)) {
             std::abort();
         }

@@ -2,6 +2,7 @@
 // Runs the built quillfax-font, or another program, as a child process and
 // collects what it did.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ struct ToolRun {
     int exitCode = -1;  // the exit status, or minus the signal that ended it
     std::string out;
     std::string err;
+    long maxResidentKb = 0;  // the peak memory of the process
 };
 
 // Runs the program argv[0] (a path) with the rest of `argv` as its arguments,
@@ -24,5 +26,10 @@ ToolRun runProgram(const std::vector<std::string>& argv, const std::filesystem::
 // instead (ToolRun::out is then empty).
 ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                 const std::string& stdoutPath = {});
+
+// Runs the tool like runTool, but sends it SIGKILL `delay` after it started
+// (exitCode is then -9, unless it had finished already).
+ToolRun runToolKilledAfter(const std::vector<std::string>& args,
+                           const std::filesystem::path& scratch, std::chrono::microseconds delay);
 
 }  // namespace quillfax::test
