@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
 
@@ -9,6 +10,9 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    // So that docks and task bars match the window to its desktop entry.
+    QApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    QApplication::setWindowIcon(appIcon());
 
     TQtDialogs dialogs;
     TForm1 Form1(dialogs);
