@@ -17,7 +17,7 @@ bool fits(std::size_t size, std::size_t offset, std::size_t count)
 void requireBytes(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t count)
 {
     if (!fits(bytes.size(), offset, count)) {
-        throw UserError(kStreamReadError);
+        throw UserError(ErrorKind::ReadPastEnd, kStreamReadError);
     }
 }
 

@@ -2,8 +2,8 @@
 // The file operations the core needs, behind one small interface, so that
 // tests can make any single step fail. PosixFileSystem is the real one.
 //
-// Every failure that the user must hear about is a UserError with the message
-// to show; the boolean operations mirror the platform calls whose failure is
+// Every failure that the user must hear about is a UserError of kind FileIo
+// with the message to show; the boolean operations mirror the platform calls whose failure is
 // not an error of its own (a rename that may fail, a delete nobody checks).
 
 #include <cstddef>

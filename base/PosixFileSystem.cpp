@@ -63,7 +63,7 @@ public:
     void write(std::span<const std::uint8_t> bytes) override
     {
         if (!fd_.isOpen()) {
-            throw UserError(kStreamWriteError);
+            throw UserError(ErrorKind::FileIo, kStreamWriteError);
         }
         const std::uint8_t* data = bytes.data();
         std::size_t left = bytes.size();
@@ -73,7 +73,7 @@ public:
                 continue;
             }
             if (n <= 0) {
-                throw UserError(kStreamWriteError);
+                throw UserError(ErrorKind::FileIo, kStreamWriteError);
             }
             data += n;
             left -= static_cast<std::size_t>(n);
@@ -83,13 +83,13 @@ public:
     void commit() override
     {
         if (!fd_.isOpen()) {
-            throw UserError(kStreamWriteError);
+            throw UserError(ErrorKind::FileIo, kStreamWriteError);
         }
         // EINVAL: a device or pipe that has nothing to sync.
         const bool synced = ::fsync(fd_.get()) == 0 || errno == EINVAL;
         const bool closed = fd_.close();
         if (!synced || !closed) {
-            throw UserError(kStreamWriteError);
+            throw UserError(ErrorKind::FileIo, kStreamWriteError);
         }
     }
 
@@ -152,14 +152,14 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
 {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen()) {
-        throw UserError(cannotOpenMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
-        throw UserError(cannotOpenMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
     }
     if (S_ISDIR(st.st_mode)) {
-        throw UserError(cannotOpenMessage(path, reason(EISDIR)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(EISDIR)));
     }
 
     // Sized to the file plus one byte, so reaching its end needs no growth.
@@ -178,7 +178,7 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
             continue;
         }
         if (n < 0) {
-            throw UserError(kStreamReadError);
+            throw UserError(ErrorKind::FileIo, kStreamReadError);
         }
         if (n == 0) {
             break;
@@ -199,7 +199,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::createTemporary(const std::string
 
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.isOpen()) {
-        throw UserError(cannotCreateMessage(besidePath, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(besidePath, reason(errno)));
     }
     // mkostemp makes the file private (0600); a failure here only leaves it so.
     ::fchmod(fd.get(), permissionsFor(besidePath));
@@ -217,7 +217,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::create(const std::string& path)
 {
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!fd.isOpen()) {
-        throw UserError(cannotCreateMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, reason(errno)));
     }
     return std::make_unique<PosixWritableFile>(std::move(fd));
 }
@@ -226,7 +226,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::strin
 {
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd.isOpen()) {
-        throw UserError(cannotOpenMessage(path, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
     }
     return std::make_unique<PosixWritableFile>(std::move(fd));
 }
@@ -248,7 +248,7 @@ bool PosixFileSystem::remove(const std::string& path) { return ::unlink(path.c_s
 void PosixFileSystem::replace(const std::string& from, const std::string& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        throw UserError(cannotCreateMessage(to, reason(errno)));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(to, reason(errno)));
     }
 }
 

@@ -1,22 +1,35 @@
 #pragma once
-// The one error type of the core. Its message is what the user is shown,
-// as it stands; the window's command handler catches it and reports it.
+// The one error type for what the user is told. Its message is shown as it
+// stands; its kind tells how to show it (the window gives a file that is not
+// a font container a plain notice and everything else the error report) and
+// lets a caller tell the failures apart without parsing the text.
 
 #include <stdexcept>
 #include <string>
 
 namespace quillfax {
 
-class UserError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+enum class ErrorKind {
+    NotAContainer,    // a file without the MADSPACK 2.0 signature
+    Damaged,          // data that cannot be what it claims (FAB, container or FF)
+    ReadPastEnd,      // data that ends before what has to be read ("Stream read error")
+    FileIo,           // a file that cannot be opened, created, read, written or renamed
+    TooLarge,         // more than a file format can hold
+    TooSmall,         // fewer bytes than a file format needs
+    InvalidKeyMap,    // a key-map entry that cannot be taken or saved
+    InvalidGlyphText  // a line of a glyph text drawing that cannot be read
 };
 
-// A file that does not start with the MADSPACK 2.0 signature. The window shows
-// it as a plain message rather than as an error report, so it has its own type.
-class NotMadspackError : public UserError {
+class UserError : public std::runtime_error {
 public:
-    using UserError::UserError;
+    UserError(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind)
+    {
+    }
+
+    ErrorKind kind() const noexcept { return kind_; }
+
+private:
+    ErrorKind kind_;
 };
 
 // "Cannot open file "NAME". REASON" and its relatives.

@@ -74,11 +74,11 @@ std::optional<std::size_t> KeyMap::findKey(const std::string& key) const
 void KeyMap::checkKey(std::size_t index, const std::string& key) const
 {
     if (key.find('=') != std::string::npos) {
-        throw UserError(kKeyEqualsSignError);
+        throw UserError(ErrorKind::InvalidKeyMap, kKeyEqualsSignError);
     }
     const auto holder = findKey(key);
     if (holder && *holder != index) {
-        throw UserError(duplicateKeyMessage(key));
+        throw UserError(ErrorKind::InvalidKeyMap, duplicateKeyMessage(key));
     }
 }
 

@@ -26,10 +26,11 @@ void requireWritable(const KeyMapRow& row)
 {
     const std::string key = "the key \"" + ansiTextToUtf8(row.key) + "\"";
     if (row.value.empty()) {
-        throw UserError(kNotSaved + key + " has no key to display");
+        throw UserError(ErrorKind::InvalidKeyMap, kNotSaved + key + " has no key to display");
     }
     if (row.key.size() != 1 || row.value.size() != 1) {
-        throw UserError(kNotSaved + key + " and its key to display must be one character each");
+        throw UserError(ErrorKind::InvalidKeyMap,
+                        kNotSaved + key + " and its key to display must be one character each");
     }
 }
 
@@ -65,9 +66,9 @@ std::vector<std::uint8_t> encodeKeyMap(const KeyMap& keyMap)
     const auto count = static_cast<std::size_t>(
         std::count_if(rows.begin(), rows.end(), [](const KeyMapRow& r) { return !r.key.empty(); }));
     if (count > kKeyMapMaxEntries) {
-        throw UserError(kNotSaved + "it holds " + std::to_string(count) +
-                        " keys, and its file can hold at most " +
-                        std::to_string(kKeyMapMaxEntries));
+        throw UserError(ErrorKind::TooLarge, kNotSaved + "it holds " + std::to_string(count) +
+                                                 " keys, and its file can hold at most " +
+                                                 std::to_string(kKeyMapMaxEntries));
     }
     std::vector<std::uint8_t> file;
     file.reserve(1 + 2 * count);

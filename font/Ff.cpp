@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ByteOrder.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 
@@ -41,8 +42,8 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
     const std::size_t stride = glyphDataSize(width, 1);
     const std::size_t size = glyphDataSize(width, height);
     if (size > 0 && offset + size > data.size()) {  // no rows, nothing to reach
-        throw FfDamagedError("the rows of glyph " + std::to_string(index) +
-                             " reach past the end of the font data");
+        throw UserError(ErrorKind::Damaged, "the rows of glyph " + std::to_string(index) +
+                                                " reach past the end of the font data");
     }
 
     TLetter letter;
@@ -97,7 +98,7 @@ std::string tooLargeMessage(int index, std::size_t position)
 Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
 {
     if (data.size() < kFfHeaderSize) {
-        throw FfDamagedError("the font data is shorter than its 386-byte header");
+        throw UserError(ErrorKind::Damaged, "the font data is shorter than its 386-byte header");
     }
 
     Ttipofont1 font;
@@ -132,7 +133,7 @@ std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
         maxWidth = std::max(maxWidth, font.widths[slot]);
         if (width > 0) {
             if (position > kFfMaxOffset) {
-                throw FontTooLargeError(tooLargeMessage(i, position));
+                throw UserError(ErrorKind::TooLarge, tooLargeMessage(i, position));
             }
             if (font.letters[slot].pixels.size() <
                 static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {

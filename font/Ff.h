@@ -7,14 +7,14 @@
 //   Accepted as they are: unused bit pairs at the end of a row, glyph data that
 //   is shared, unordered or has gaps, and a max width below the widest glyph
 //   (it is raised to that width). Glyphs of width 0 are absent.
-//   Refused with FfDamagedError (message without a file name):
+//   Refused with a UserError of kind Damaged (message without a file name):
 //   - fewer than 386 bytes of data;
 //   - the rows of a glyph of width above 0 reaching past the end of the data.
 //
 // encodeFf(font) gives the FF bytes of the model, glyphs in order with no gaps.
 //   The written max width is the larger of the model's and the widest glyph.
 //   A glyph whose data would begin past offset 65,535 cannot be addressed:
-//   FontTooLargeError, and nothing is produced. A glyph of width above 0 with
+//   a UserError of kind TooLarge, and nothing is produced. A glyph of width above 0 with
 //   fewer than width x height pixels breaks the model's invariant 3:
 //   std::logic_error, never a read past its pixels.
 
@@ -23,7 +23,6 @@
 #include <span>
 #include <vector>
 
-#include "base/UserError.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
@@ -31,16 +30,6 @@ namespace quillfax {
 inline constexpr std::size_t kFfHeaderSize = 386;
 inline constexpr std::size_t kFfOffsetTable = 130;
 inline constexpr std::size_t kFfMaxOffset = 65535;
-
-class FfDamagedError : public UserError {
-public:
-    using UserError::UserError;
-};
-
-class FontTooLargeError : public UserError {
-public:
-    using UserError::UserError;
-};
 
 // Bytes of one glyph's data: height rows of (width + 3) / 4 bytes.
 constexpr std::size_t glyphDataSize(int width, int height)

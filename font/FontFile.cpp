@@ -2,21 +2,48 @@
 
 #include <utility>
 
+#include "base/UserError.h"
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 
 namespace quillfax {
 
+namespace {
+
+// Runs `read`, giving a Damaged error the name of the font file it was found in.
+template <typename Read>
+auto namingDamage(const std::string& fileName, Read&& read)
+{
+    try {
+        return std::forward<Read>(read)();
+    } catch (const UserError& e) {
+        if (e.kind() == ErrorKind::Damaged) {
+            throw UserError(ErrorKind::Damaged, damagedFontMessage(fileName, e.what()));
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+std::string damagedFontMessage(const std::string& fileName, const std::string& what)
+{
+    return "The font file \"" + fileName + "\" is damaged: " + what;
+}
+
+std::vector<std::uint8_t> readFontFileData(const std::string& fileName, FileSystem& fs)
+{
+    return namingDamage(fileName, [&] { return readContainer(fileName, fs); });
+}
+
 LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
 {
-    LoadedFont loaded;
-    loaded.unpacked = readContainer(fileName, fs);
-    try {
+    return namingDamage(fileName, [&] {
+        LoadedFont loaded;
+        loaded.unpacked = readContainer(fileName, fs);
         loaded.font = decodeFf(loaded.unpacked);
-    } catch (const FfDamagedError& e) {
-        throw FfDamagedError(damagedFontMessage(fileName, e.what()));
-    }
-    return loaded;
+        return loaded;
+    });
 }
 
 void saveFontFile(const std::string& fileName, const Ttipofont1& font,

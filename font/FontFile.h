@@ -19,13 +19,20 @@ struct LoadedFont {
     Ttipofont1 font;
 };
 
-// Errors: NotMadspackError as the container reader raises it, and UserErrors
-// whose messages name the file; damaged FF data is an FfDamagedError reading
-// `The font file "NAME" is damaged: ...`.
+// Errors are UserErrors, as the container reader and the FF decoder raise them
+// (see readContainer and decodeFf), except that every Damaged one, from
+// whichever layer, reads `The font file "NAME" is damaged: WHAT`.
 LoadedFont openFontFile(const std::string& fileName, FileSystem& fs);
 
+// The unpacked data of the font file, read as openFontFile reads it (same
+// errors) but not decoded as FF data.
+std::vector<std::uint8_t> readFontFileData(const std::string& fileName, FileSystem& fs);
+
+// `The font file "NAME" is damaged: WHAT`
+std::string damagedFontMessage(const std::string& fileName, const std::string& what);
+
 // Encodes `font` into `unpacked`, then writes the container with its backup
-// (see writeContainer). FontTooLargeError leaves `unpacked` and every file as
+// (see writeContainer). A TooLarge error from the encoder leaves `unpacked` and every file as
 // they were. `unpacked` takes the new FF bytes as soon as the encoding has
 // succeeded, before the write, so it keeps them when the write fails.
 void saveFontFile(const std::string& fileName, const Ttipofont1& font,

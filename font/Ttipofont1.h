@@ -38,6 +38,23 @@ struct Ttipofont1 {
     bool operator==(const Ttipofont1&) const = default;
 };
 
+// Whether `index` names a glyph of the font: below the glyph count, so none
+// before the first load.
+constexpr bool isGlyphIndex(const Ttipofont1& font, int index)
+{
+    return index >= 0 && index < font.glyphCount && index < kGlyphSlots;
+}
+
+// Glyph record `index`; an index outside 0..127 is std::out_of_range.
+inline TLetter& glyphAt(Ttipofont1& font, int index)
+{
+    return font.letters.at(static_cast<std::size_t>(index));
+}
+inline const TLetter& glyphAt(const Ttipofont1& font, int index)
+{
+    return font.letters.at(static_cast<std::size_t>(index));
+}
+
 // Glyph i stands for the character whose code is i + 1.
 constexpr int glyphCode(int glyphIndex) { return glyphIndex + 1; }
 constexpr int glyphIndexOfCode(int code) { return code - 1; }

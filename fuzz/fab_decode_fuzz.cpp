@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "base/UserError.h"
 #include "pack/Fab.h"
 
 namespace {

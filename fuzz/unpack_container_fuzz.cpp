@@ -1,4 +1,4 @@
-// Any file either unpacks or fails with a UserError (NotMadspackError among
+// Any file either unpacks or fails with a UserError (NotAContainer among
 // them). An input whose first byte is odd is taken as a declared size and a
 // FAB body behind a valid header, so that most inputs reach the decoder;
 // otherwise the input is the whole file.
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UserError.h"
 #include "pack/Madspack.h"
 
 namespace {

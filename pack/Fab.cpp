@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ByteOrder.h"
+#include "base/UserError.h"
 
 namespace quillfax {
 
@@ -96,7 +97,7 @@ std::string byteCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " by
 
 [[noreturn]] void throwTooLarge(std::size_t cap)
 {
-    throw FabDamagedError("it unpacks to more than " + byteCount(cap));
+    throw UserError(ErrorKind::Damaged, "it unpacks to more than " + byteCount(cap));
 }
 
 void appendLiteral(std::vector<std::uint8_t>& out, std::uint8_t value, std::size_t cap)
@@ -113,8 +114,9 @@ void copyBack(std::vector<std::uint8_t>& out, std::size_t distance, std::size_t 
 {
     const std::size_t end = out.size();
     if (distance > end) {
-        throw FabDamagedError("a copy at unpacked byte " + std::to_string(end) + " reaches back " +
-                              byteCount(distance) + ", before the first byte");
+        throw UserError(ErrorKind::Damaged, "a copy at unpacked byte " + std::to_string(end) +
+                                                " reaches back " + byteCount(distance) +
+                                                ", before the first byte");
     }
     if (length > cap - end) {
         throwTooLarge(cap);

@@ -11,11 +11,12 @@
 // fabDecode(body): `body` starts at the first flag word (offset 4 of the stream).
 //   Returns every byte decoded up to the end marker; bytes after it are never read.
 //   Malformed input never reads out of bounds and never overruns memory:
-//   - the body runs out before the end marker: UserError("Stream read error");
-//   - a copy would take a byte before the first output byte: FabDamagedError
-//     ("a copy at unpacked byte P reaches back D bytes, before the first byte");
-//   - the output would grow past `outputCap` bytes: FabDamagedError
-//     ("it unpacks to more than CAP bytes").
+//   - the body runs out before the end marker: UserError ReadPastEnd,
+//     "Stream read error";
+//   - a copy would take a byte before the first output byte: UserError Damaged,
+//     "a copy at unpacked byte P reaches back D bytes, before the first byte";
+//   - the output would grow past `outputCap` bytes: UserError Damaged,
+//     "it unpacks to more than CAP bytes".
 //   Only bytes actually copied are checked: the distance field of the end
 //   marker and of the no-op token (L = 1) is never looked at.
 //
@@ -29,15 +30,7 @@
 #include <span>
 #include <vector>
 
-#include "base/UserError.h"
-
 namespace quillfax {
-
-// Damaged data in a FAB body; the message says what is wrong, without a file name.
-class FabDamagedError : public UserError {
-public:
-    using UserError::UserError;
-};
 
 inline constexpr std::size_t kFabHeadSize = 4;
 inline constexpr std::size_t kFabMinInput = 17;

@@ -9,11 +9,6 @@
 
 namespace quillfax {
 
-std::string damagedFontMessage(const std::string& fileName, const std::string& what)
-{
-    return "The font file \"" + fileName + "\" is damaged: " + what;
-}
-
 namespace {
 
 constexpr std::size_t kDeclaredSizeOffset = 18;
@@ -25,10 +20,10 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
                                  bool cutShort)
 {
     if (file.size() < kMadspackHeaderSize) {
-        throw UserError(kStreamReadError);
+        throw UserError(ErrorKind::ReadPastEnd, kStreamReadError);
     }
     if (!std::equal(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin())) {
-        throw NotMadspackError(fileName + "is NOT a MADSPACK 2.0 file.");
+        throw UserError(ErrorKind::NotAContainer, fileName + "is NOT a MADSPACK 2.0 file.");
     }
     const auto declared = static_cast<std::int32_t>(readU32LE(file, kDeclaredSizeOffset));
     const auto body = file.size() > kMadspackBodyOffset ? file.subspan(kMadspackBodyOffset)
@@ -36,13 +31,11 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
     std::vector<std::uint8_t> decoded;
     try {
         decoded = fabDecode(body);
-    } catch (const FabDamagedError& e) {
-        throw UserError(damagedFontMessage(fileName, e.what()));
-    } catch (const UserError&) {
-        if (cutShort) {
-            throw UserError(damagedFontMessage(fileName, "its packed data goes on past " +
-                                                             std::to_string(file.size()) +
-                                                             " bytes, more than any font needs"));
+    } catch (const UserError& e) {
+        if (cutShort && e.kind() == ErrorKind::ReadPastEnd) {
+            throw UserError(ErrorKind::Damaged, "its packed data goes on past " +
+                                                    std::to_string(file.size()) +
+                                                    " bytes, more than any font needs");
         }
         throw;
     }
@@ -51,9 +44,9 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
     }
     const auto wanted = static_cast<std::size_t>(declared);
     if (decoded.size() < wanted) {
-        throw UserError(damagedFontMessage(fileName, "it declares " + std::to_string(wanted) +
-                                                         " unpacked bytes but holds only " +
-                                                         std::to_string(decoded.size())));
+        throw UserError(ErrorKind::Damaged, "it declares " + std::to_string(wanted) +
+                                                " unpacked bytes but holds only " +
+                                                std::to_string(decoded.size()));
     }
     decoded.resize(wanted);
     return decoded;

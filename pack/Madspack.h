@@ -30,29 +30,28 @@ inline constexpr std::array<std::uint8_t, 14> kMadspackSignature = {
 inline constexpr std::size_t kMadspackMaxFileSize = kMadspackBodyOffset + 2 * kFabOutputCap;
 
 // The unpacked data of a container held in memory (the whole file's bytes).
-//   - fewer than 176 bytes: UserError("Stream read error");
-//   - signature mismatch: NotMadspackError(fileName + "is NOT a MADSPACK 2.0 file.");
-//   - the FAB stream ends before its end marker: UserError("Stream read error");
+// Every error is a UserError:
+//   - fewer than 176 bytes: ReadPastEnd, "Stream read error";
+//   - signature mismatch: NotAContainer, fileName + "is NOT a MADSPACK 2.0 file.";
+//   - the FAB stream ends before its end marker: ReadPastEnd, "Stream read error";
 //   - damaged FAB data (a copy before the first byte, more than kFabOutputCap
 //     bytes) and a section that decodes to fewer bytes than the declared
-//     unpacked size: UserError("The font file \"NAME\" is damaged: ...").
+//     unpacked size: Damaged, saying what is wrong without a file name (the
+//     font-file layer, font/FontFile.h, names the file).
 // A declared size of 0 or below gives empty data. Decoded bytes past the
-// declared size are dropped. `fileName` is used only in messages.
+// declared size are dropped. `fileName` is used only in the signature message.
 std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
                                           const std::string& fileName);
 
 // Reads the container file `fileName` (at most `maxFileSize` bytes of it) and
 // unpacks it as above. A stream that runs past `maxFileSize` in a longer file
-// is reported as damaged, not as a read error. Nothing outside the result changes.
+// is Damaged, not ReadPastEnd. Nothing outside the result changes.
 std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs,
                                         std::size_t maxFileSize = kMadspackMaxFileSize);
 
 // The complete container file for `unpacked` (at least 17 bytes): header and
 // literal-only FAB stream. Touches no file.
 std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked);
-
-// `The font file "NAME" is damaged: WHAT`, for every layer of a font file.
-std::string damagedFontMessage(const std::string& fileName, const std::string& what);
 
 // "Error renaming NAME in NAME.bak"
 std::string backupRenameMessage(const std::string& fileName);

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdlib>
+#include <stdexcept>
 
 TCanvas::TCanvas(QImage& image)
     : pixels_(reinterpret_cast<QRgb*>(image.bits())),
@@ -31,34 +31,16 @@ void TCanvas::fillRect(int left, int top, int right, int bottom, QRgb colour)
 
 void TCanvas::line(int x0, int y0, int x1, int y1, QRgb colour)
 {
+    if (x0 != x1 && y0 != y1) {
+        throw std::invalid_argument("TCanvas::line draws horizontal and vertical lines only");
+    }
     if (x0 == x1 && y0 == y1) {
         return;
     }
-    // The grid is all horizontal and vertical lines: each is a rectangle one
-    // pixel across that holds the start point and stops short of the end point.
-    if (x0 == x1 || y0 == y1) {
-        fillRect(std::min(x0, x1 + 1), std::min(y0, y1 + 1), std::max(x0 + 1, x1),
-                 std::max(y0 + 1, y1), colour);
-        return;
-    }
-    // Any other direction: Bresenham.
-    const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
-    const int stepX = x0 < x1 ? 1 : -1;
-    const int stepY = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        setPixel(x0, y0, colour);
-        const int doubled = 2 * error;
-        if (doubled >= dy) {
-            error += dy;
-            x0 += stepX;
-        }
-        if (doubled <= dx) {
-            error += dx;
-            y0 += stepY;
-        }
-    }
+    // A rectangle one pixel across that holds the start point and stops short
+    // of the end point.
+    fillRect(std::min(x0, x1 + 1), std::min(y0, y1 + 1), std::max(x0 + 1, x1), std::max(y0 + 1, y1),
+             colour);
 }
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)

@@ -26,7 +26,8 @@ public:
             row(y)[x] = colour;
         }
     }
-    // A one-pixel line; the end point itself is not drawn.
+    // A one-pixel horizontal or vertical line; the end point itself is not
+    // drawn. Any other direction is std::invalid_argument.
     void line(int x0, int y0, int x1, int y1, QRgb colour);
 
 private:

@@ -5,19 +5,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 
-#include <algorithm>
 #include <utility>
 
 #include "base/UserError.h"
@@ -28,10 +22,12 @@
 #include "font/FontFile.h"
 #include "font/GlyphOps.h"
 #include "font/Palette.h"
+#include "ui/GlyphDrawing.h"
 #include "ui/OemConversion.h"
 #include "ui/PaintBox.h"
 #include "ui/PaletteColours.h"
 #include "ui/ValueListEditor.h"
+#include "ui/WidgetBuilding.h"
 #include "ui/WrapButton.h"
 
 using quillfax::TLetter;
@@ -42,68 +38,7 @@ constexpr int kClientWidth = 977;
 constexpr int kClientHeight = 686;
 constexpr QPoint kClientOrigin(274, 200);
 constexpr int kColourItemHeight = 16;
-constexpr QRgb kBlack = qRgb(0, 0, 0);
-
-// Fonts are given in pixels. This desktop has none of the original faces:
-// Arial, MS Sans Serif, Trebuchet MS and Verdana become Liberation Sans, whose
-// widths are Arial's, so the captions fit the sizes they were made for; the
-// OEM "Terminal" font becomes DejaVu Sans Mono, which draws every character
-// of code page 850.
-QFont pixelFont(const QString& family, int pixels, bool bold)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QString sansFamily()
-{
-    const QString metricCompatible = QStringLiteral("Liberation Sans");
-    return QFontDatabase::families().contains(metricCompatible) ? metricCompatible
-                                                                : QStringLiteral("DejaVu Sans");
-}
-
-QFont sansFont(int pixels, bool bold = false) { return pixelFont(sansFamily(), pixels, bold); }
-
-QFont oemFont(int pixels) { return pixelFont(QStringLiteral("DejaVu Sans Mono"), pixels, false); }
-
-// A label keeps its place and grows to show its whole text: the substitute
-// fonts are wider than the ones the sizes were made for.
-void fitLabel(QLabel* label)
-{
-    const QSize needed = label->sizeHint();
-    if (needed.width() > label->width() || needed.height() > label->height()) {
-        label->resize(std::max(needed.width(), label->width()),
-                      std::max(needed.height(), label->height()));
-    }
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
-                  const QFont& font)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(font);
-    fitLabel(label);
-    return label;
-}
-
-// A caption under a box: centred and greyed.
-QLabel* makeBoxCaption(QWidget* parent, const char* name, const char* text, const QRect& geometry)
-{
-    QLabel* label = makeLabel(parent, name, text, geometry, sansFont(11, true));
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    return label;
-}
-
-void setLabelText(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    fitLabel(label);
-}
+constexpr int kSpinnerMaximum = 100;
 
 QString characterText(char32_t c) { return QString::fromUcs4(&c, 1); }
 
@@ -117,63 +52,10 @@ std::uint8_t firstAnsiCode(const QString& text)
     return quillfax::unicodeToAnsi(first).value_or(std::uint8_t{'?'});
 }
 
-QIcon swatch(QRgb colour)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(QColor(colour));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
-    return QIcon(pixmap);
-}
-
-class TColourItemDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(kColourItemHeight);
-        return size;
-    }
-};
-
-QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption)
-{
-    QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
-    menu->setObjectName(QString::fromLatin1(name));
-    return menu;
-}
-
-// An item of `menu` that runs `handler` when chosen.
-template <typename Handler>
-QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, Handler handler)
-{
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, menu, std::move(handler));
-    return action;
-}
-
-QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* spinner = new QSpinBox(parent);
-    spinner->setObjectName(QString::fromLatin1(name));
-    spinner->setGeometry(geometry);
-    spinner->setRange(0, 100);
-    spinner->setSingleStep(1);
-    spinner->setWrapping(false);
-    spinner->setValue(0);
-    return spinner;
-}
-
 }  // namespace
 
-TForm1::TForm1(TDialogs& dialogs, quillfax::FileSystem* fs, QWidget* parent)
-    : QMainWindow(parent),
-      dialogs_(dialogs),
-      ownFileSystem_(fs != nullptr ? nullptr : std::make_unique<quillfax::PosixFileSystem>()),
-      fs_(fs != nullptr ? *fs : *ownFileSystem_)
+TForm1::TForm1(TDialogs& dialogs, quillfax::FileSystem& fs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), fs_(fs)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -249,16 +131,16 @@ void TForm1::createControls()
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
 
     // edWidth and udWidth: the spin box's edit is the edit, its arrows the up-down.
-    udWidth = makeSpinner(client, "udWidth", {681, 69, 45, 21});
+    udWidth = makeSpinner(client, "udWidth", {681, 69, 45, 21}, kSpinnerMaximum);
     edWidth = udWidth->findChild<QLineEdit*>();
-    udHeight = makeSpinner(client, "udHeight", {687, 103, 45, 21});
+    udHeight = makeSpinner(client, "udHeight", {687, 103, 45, 21}, kSpinnerMaximum);
     edHeight = udHeight->findChild<QLineEdit*>();
     udHeight->setEnabled(false);
 
     ColorBox1 = new QComboBox(client);
     ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
     ColorBox1->setGeometry(660, 456, 145, 22);
-    ColorBox1->setItemDelegate(new TColourItemDelegate(ColorBox1));
+    ColorBox1->setItemDelegate(new TFixedHeightItemDelegate(kColourItemHeight, ColorBox1));
     ColorBox1->setIconSize(QSize(12, 12));
 
     Button2 = new TWrapButton(QStringLiteral("Wider/Tighter"), client);
@@ -297,11 +179,15 @@ void TForm1::runCommand(Command&& command)
 {
     try {
         std::forward<Command>(command)();
-    } catch (const quillfax::NotMadspackError& error) {
-        // Not a font file: a notice, and the editor goes on as it was.
-        dialogs_.showMessage(this, QString::fromStdString(error.what()));
     } catch (const quillfax::UserError& error) {
-        dialogs_.showError(this, QString::fromStdString(error.what()));
+        const QString message = QString::fromStdString(error.what());
+        switch (error.kind()) {
+        case quillfax::ErrorKind::NotAContainer:
+            // Not a font file: a notice, and the editor goes on as it was.
+            dialogs_.showMessage(this, message);
+            break;
+        default: dialogs_.showError(this, message); break;
+        }
     }
 }
 
@@ -363,7 +249,7 @@ void TForm1::OpenFF1Click()
 
         // The box shows the new font even when its key map then fails to load.
         PaintBox->repaintNow();
-        loadKeyMap();
+        readFolderKeyMap();
     });
 }
 
@@ -392,7 +278,7 @@ bool TForm1::saveFont()
     return saved;
 }
 
-void TForm1::loadKeyMap()
+void TForm1::readFolderKeyMap()
 {
     // Rows added before an error stay in the key map, so they are shown
     // whether or not the load gets to the end. Loaded rows are no edit.
@@ -443,36 +329,7 @@ bool TForm1::saveChangesFirst(const QString& before)
 
 // --- Charset box.
 
-void TForm1::PaintBoxPaint(TCanvas& canvas)
-{
-    canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack);
-    if (font_.glyphCount == 0) {
-        return;
-    }
-
-    const auto colours = paletteRgb();
-    const int boxWidth = PaintBox->width();
-    const int glyphs = std::min<int>(font_.glyphCount, quillfax::kGlyphSlots);
-    for (int i = 0; i < glyphs; ++i) {
-        const TLetter& letter = font_.letters[static_cast<std::size_t>(i)];
-        if (letter.present == 0) {
-            continue;
-        }
-        const quillfax::Point origin =
-            quillfax::charsetCellOrigin(i, boxWidth, font_.maxWidth, font_.height);
-        // Only the part that lies in the box is drawn.
-        const int rows = std::min<int>(letter.height, canvas.height() - origin.y);
-        const int columns = std::min<int>(letter.width, canvas.width() - origin.x);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const std::uint8_t v = letter.pixels[quillfax::pixelIndex(letter.width, c, r)];
-                if (v != 0) {
-                    canvas.setPixel(origin.x + c, origin.y + r, colours[v]);
-                }
-            }
-        }
-    }
-}
+void TForm1::PaintBoxPaint(TCanvas& canvas) { drawCharset(canvas, font_); }
 
 void TForm1::PaintBoxMouseDown(int x, int y)
 {
@@ -482,10 +339,10 @@ void TForm1::PaintBoxMouseDown(int x, int y)
         }
         const int index =
             quillfax::charsetPick(x, y, PaintBox->width(), font_.maxWidth, font_.height);
-        if (index < 0 || index >= font_.glyphCount) {
+        if (!quillfax::isGlyphIndex(font_, index)) {
             return;
         }
-        const TLetter& letter = font_.letters[static_cast<std::size_t>(index)];
+        const TLetter& letter = quillfax::glyphAt(font_, index);
         udWidth->setValue(letter.width);
         udHeight->setValue(letter.height);
         selected_ = index;
@@ -498,14 +355,11 @@ void TForm1::PaintBoxMouseDown(int x, int y)
 
 TLetter* TForm1::editableGlyph()
 {
-    if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots) {
+    if (!quillfax::isGlyphIndex(font_, selected_)) {
         return nullptr;
     }
-    TLetter& letter = font_.letters[static_cast<std::size_t>(selected_)];
-    if (letter.present == 0 || letter.width == 0 || letter.height == 0) {
-        return nullptr;
-    }
-    return &letter;
+    TLetter& letter = quillfax::glyphAt(font_, selected_);
+    return hasCells(letter) ? &letter : nullptr;
 }
 
 void TForm1::showCodeLabels(const quillfax::CodeLabels& labels)
@@ -517,41 +371,15 @@ void TForm1::showCodeLabels(const quillfax::CodeLabels& labels)
 
 void TForm1::PaintBox_editcharPaint(TCanvas& canvas)
 {
-    canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack);
     setLabelText(Label1, QString::number(selected_));
     const TLetter* letter = editableGlyph();
-    if (letter == nullptr) {
-        return;
+    if (letter != nullptr) {
+        cell_ = quillfax::editCellSize(PaintBox_editchar->width(), PaintBox_editchar->height(),
+                                       letter->width, letter->height);
     }
-
-    const int boxWidth = PaintBox_editchar->width();
-    const int boxHeight = PaintBox_editchar->height();
-    cell_ = quillfax::editCellSize(boxWidth, boxHeight, letter->width, letter->height);
-
-    const QRgb silver = rgbOfColourValue(quillfax::kGridColourValue);
-    for (int k = 0; k < quillfax::gridLineCount(boxWidth, cell_.width); ++k) {
-        canvas.line(k * cell_.width, 0, k * cell_.width, boxHeight, silver);
-    }
-    for (int k = 0; k < quillfax::gridLineCount(boxHeight, cell_.height); ++k) {
-        canvas.line(0, k * cell_.height, boxWidth, k * cell_.height, silver);
-    }
-
-    showCodeLabels(quillfax::codeLabelsForGlyph(selected_));
-
-    // Cells one pixel wide or high are all grid line: nothing inside to fill.
-    if (cell_.width < 2 || cell_.height < 2) {
-        return;
-    }
-    const auto colours = paletteRgb();
-    for (int r = 0; r < letter->height; ++r) {
-        for (int c = 0; c < letter->width; ++c) {
-            const std::uint8_t v = letter->pixels[quillfax::pixelIndex(letter->width, c, r)];
-            if (v == 0) {
-                continue;
-            }
-            const quillfax::CellRect inside = quillfax::editCellInterior(c, r, cell_);
-            canvas.fillRect(inside.left, inside.top, inside.right, inside.bottom, colours[v]);
-        }
+    drawEditChar(canvas, font_, selected_, cell_);
+    if (letter != nullptr) {
+        showCodeLabels(quillfax::codeLabelsForGlyph(selected_));
     }
 }
 
@@ -597,10 +425,10 @@ void TForm1::PaintBox_editcharMouseMove(int x, int y)
 void TForm1::Button2Click()
 {
     runCommand([this] {
-        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots) {
+        if (!quillfax::isGlyphIndex(font_, selected_)) {
             return;
         }
-        const TLetter& letter = font_.letters[static_cast<std::size_t>(selected_)];
+        const TLetter& letter = quillfax::glyphAt(font_, selected_);
         const TLetter before = letter;
         if (!quillfax::setGlyphWidth(font_, selected_, udWidth->value())) {
             return;
@@ -616,7 +444,7 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     runCommand([this] {
-        if (selected_ < 0 || selected_ >= quillfax::kGlyphSlots) {
+        if (!quillfax::isGlyphIndex(font_, selected_)) {
             return;
         }
         const QString text = Edit3->text();
@@ -638,9 +466,9 @@ void TForm1::Button3Click()
             return;
         }
 
-        const TLetter before = font_.letters[static_cast<std::size_t>(target)];
+        const TLetter before = quillfax::glyphAt(font_, target);
         quillfax::copyGlyph(font_, selected_, target);
-        if (font_.letters[static_cast<std::size_t>(target)] != before) {
+        if (quillfax::glyphAt(font_, target) != before) {
             modified_ = true;
         }
         // A font too large to encode keeps the copy in the model; the error

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,27 +31,27 @@ class TValueListEditor;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // `fs` is the file system every file goes through; none means this machine's.
-    explicit TForm1(TDialogs& dialogs, quillfax::FileSystem* fs = nullptr,
-                    QWidget* parent = nullptr);
+    // Every box goes through `dialogs` and every file through `fs`; both
+    // outlive the window.
+    TForm1(TDialogs& dialogs, quillfax::FileSystem& fs, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // --- Controls.
     TPaintBox* PaintBox = nullptr;           // the charset box
     TPaintBox* PaintBox_editchar = nullptr;  // the EditChar box
-    QLabel* Label1 = nullptr;                // selected glyph index
-    QLabel* Label2 = nullptr;                // X,Y readout
-    QLabel* Label3 = nullptr;                // OEM code
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;  // ANSI code
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;  // OEM character
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
+    QLabel* Label1 = nullptr;                // the selected glyph index, above the charset box
+    QLabel* Label2 = nullptr;    // "X,Y": column and row of the EditChar cell under the pointer
+    QLabel* Label3 = nullptr;    // the OEM code of the shown glyph, beside "ASCII code"
+    QLabel* Label4 = nullptr;    // the caption "Wincode"
+    QLabel* Label5 = nullptr;    // the caption "ASCII code"
+    QLabel* Label6 = nullptr;    // the ANSI code of the shown glyph, beside "Wincode"
+    QLabel* Label7 = nullptr;    // the caption "ASCII symbol"
+    QLabel* Label8 = nullptr;    // the OEM character of the shown glyph, beside "ASCII symbol"
+    QLabel* Label9 = nullptr;    // the caption "Width", beside the width spinner
+    QLabel* Label10 = nullptr;   // the caption "Height", beside the height spinner
+    QLabel* Label11 = nullptr;   // the caption "CharSet Box", under the charset box
+    QLabel* Label12 = nullptr;   // the caption "EditChar Box", under the EditChar box
+    QLabel* Label13 = nullptr;   // the caption "Colour Select Box", under the colour box
     QLineEdit* Edit1 = nullptr;  // select a glyph by typed character
     // Each spin box stands for an edit with its attached up-down.
     QSpinBox* udWidth = nullptr;
@@ -121,8 +120,8 @@ private:
     // Saves the font and then the key map as Save And Compress does; false
     // when either was not saved.
     bool saveFont();
-    // Adds the entries of the working directory's key-map file to the list editor.
-    void loadKeyMap();
+    // Adds the entries of the key-map file of the font's folder to the list editor.
+    void readFolderKeyMap();
     // Before unsaved changes would be lost: true to go on, false to stay.
     bool saveChangesFirst(const QString& before);
     // The glyph the EditChar box can draw and edit, or none.
@@ -130,7 +129,6 @@ private:
     void showCodeLabels(const quillfax::CodeLabels& labels);
 
     TDialogs& dialogs_;
-    std::unique_ptr<quillfax::FileSystem> ownFileSystem_;
     quillfax::FileSystem& fs_;
 
     quillfax::Ttipofont1 font_;

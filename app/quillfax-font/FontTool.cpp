@@ -43,12 +43,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 1 when the command failed, 2 on a usage error.\n";
 
-// A command's failure that the core has no message for.
-class ToolError : public UserError {
-public:
-    using UserError::UserError;
-};
-
 using Args = std::span<const std::string>;
 
 struct Command {
@@ -100,7 +94,7 @@ void runResave(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
 
 void runUnpack(Args args, std::ostream&, std::ostream&, FileSystem& fs)
 {
-    const std::vector<std::uint8_t> unpacked = readContainer(args[0], fs);
+    const std::vector<std::uint8_t> unpacked = readFontFileData(args[0], fs);
     writeFileReplacing(args[1], unpacked, fs);
 }
 
@@ -111,13 +105,14 @@ void runPack(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     // One byte more than a container may unpack to, to tell a file that is too large.
     const std::vector<std::uint8_t> input = fs.read(inName, kFabOutputCap + 1);
     if (input.size() < kFabMinInput) {
-        throw ToolError("Cannot pack \"" + inName + "\": it holds " + std::to_string(input.size()) +
-                        " bytes, at least " + std::to_string(kFabMinInput) + " are needed.");
+        throw UserError(ErrorKind::TooSmall,
+                        "Cannot pack \"" + inName + "\": it holds " + std::to_string(input.size()) +
+                            " bytes, at least " + std::to_string(kFabMinInput) + " are needed.");
     }
     if (input.size() > kFabOutputCap) {
-        throw ToolError("Cannot pack \"" + inName + "\": it holds more than " +
-                        std::to_string(kFabOutputCap) +
-                        " bytes, more than a font file can unpack to.");
+        throw UserError(ErrorKind::TooLarge, "Cannot pack \"" + inName + "\": it holds more than " +
+                                                 std::to_string(kFabOutputCap) +
+                                                 " bytes, more than a font file can unpack to.");
     }
     writeContainer(fileName, input, fs,
                    [&err](const std::string& message) { printWarning(err, message); });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "base/FileSystem.h"
 #include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(appIcon());
 
     TQtDialogs dialogs;
-    TForm1 Form1(dialogs);
+    quillfax::PosixFileSystem fileSystem;
+    TForm1 Form1(dialogs, fileSystem);
     Form1.show();
     QApplication::exec();
     return 0;

@@ -60,7 +60,7 @@ std::string openMessage(const std::string& path)
 std::string unpackMessage(const std::string& path)
 {
     PosixFileSystem files;
-    return test::errorOf([&] { readContainer(path, files); }).value_or("");
+    return test::errorOf([&] { readFontFileData(path, files); }).value_or("");
 }
 
 class FontToolTest : public ::testing::Test {

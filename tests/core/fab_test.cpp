@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UserError.h"
 #include "pack/Fab.h"
 #include "tests/support/FabStreamBuilder.h"
 #include "tests/support/TestUtil.h"
@@ -192,7 +193,7 @@ struct DamagedCase {
     const char* name;
     Bytes body;
     std::size_t cap;
-    bool damaged;  // FabDamagedError rather than a read error
+    bool damaged;  // a Damaged error rather than a read past the end
     std::string message;
 };
 
@@ -206,11 +207,8 @@ TEST_P(FabDecodeDamaged, FailsWithMessage)
     try {
         fabDecode(c.body, c.cap);
         FAIL() << "decoded without an error";
-    } catch (const FabDamagedError& e) {
-        EXPECT_TRUE(c.damaged) << "damaged-data error for a read error: " << e.what();
-        EXPECT_EQ(e.what(), c.message);
     } catch (const UserError& e) {
-        EXPECT_FALSE(c.damaged) << "read error for damaged data: " << e.what();
+        EXPECT_EQ(e.kind(), c.damaged ? ErrorKind::Damaged : ErrorKind::ReadPastEnd) << e.what();
         EXPECT_EQ(e.what(), c.message);
     }
 }
@@ -277,7 +275,8 @@ TEST(FabDecode, DefaultCapStopsDecompressionBomb)
     try {
         fabDecode(b.body());
         FAIL() << "no error";
-    } catch (const FabDamagedError& e) {
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Damaged);
         EXPECT_EQ(std::string(e.what()), "it unpacks to more than 16777216 bytes");
     }
 }

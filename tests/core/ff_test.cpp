@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "base/UserError.h"
 #include "tests/support/TestFonts.h"
 
 namespace quillfax {
@@ -251,7 +252,8 @@ TEST_P(FfDamaged, IsRefusedWithAClearMessage)
     try {
         decodeFf(c.data);
         FAIL() << "decoded without an error";
-    } catch (const FfDamagedError& e) {
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Damaged);
         EXPECT_EQ(std::string(e.what()), c.message);
     }
 }
@@ -308,7 +310,8 @@ TEST(FfEncode, GlyphBeginningPastTheLastAddressableByteIsRefused)
     try {
         encodeFf(font);
         FAIL() << "encoded a font whose glyph 5 begins at 65,762";
-    } catch (const FontTooLargeError& e) {
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::TooLarge);
         const std::string message = e.what();
         EXPECT_NE(message.find("too large"), std::string::npos) << message;
         EXPECT_NE(message.find("glyph 5 "), std::string::npos) << message;

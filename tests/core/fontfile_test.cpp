@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
+#include "base/UserError.h"
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFonts.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
@@ -60,36 +63,74 @@ TEST_F(FontFileTest, SaveWritesTheEncodedFontAndOpenReadsItBack)
 
 struct DamagedCase {
     std::string name;
-    Bytes unpacked;
+    Bytes file;
     std::string detail;
 };
 
 class FontFileDamaged : public FontFileTest, public testing::WithParamInterface<DamagedCase> {};
 
+// Whichever layer finds the damage, the message names the file once.
 TEST_P(FontFileDamaged, NamesTheFileAndWhatIsWrong)
 {
     const DamagedCase& c = GetParam();
-    testfonts::writeContainerFile(path, c.unpacked);
+    dir.write("FONTCONV.FF", c.file);
     try {
         openFontFile(path, fs);
         FAIL() << "opened a damaged font";
-    } catch (const FfDamagedError& e) {
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Damaged);
+        EXPECT_EQ(std::string(e.what()), damagedFontMessage(path, c.detail));
         EXPECT_EQ(std::string(e.what()), "The font file \"" + path + "\" is damaged: " + c.detail);
     }
 }
 
+// A container of `unpacked` whose header declares `declared` unpacked bytes.
+Bytes declaring(const Bytes& unpacked, std::uint32_t declared)
+{
+    Bytes file = buildContainer(unpacked);
+    storeU32LE(file, 18, declared);
+    return file;
+}
+
+// A valid header followed by a FAB body whose first token copies from before the start.
+Bytes copyBeforeTheFirstByte()
+{
+    Bytes file = buildContainer(twoGlyphFontBytes());
+    file.resize(kMadspackBodyOffset);
+    file.insert(file.end(), {0x00, 0x00, 0xFF});
+    return file;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    FfData, FontFileDamaged,
-    testing::Values(DamagedCase{"ShorterThanTheHeader", Bytes(100, 0),
+    Layers, FontFileDamaged,
+    testing::Values(DamagedCase{"FfShorterThanTheHeader", buildContainer(Bytes(100, 0)),
                                 "the font data is shorter than its 386-byte header"},
-                    DamagedCase{"GlyphCutShort",
+                    DamagedCase{"FfGlyphCutShort",
                                 [] {
                                     Bytes ff = twoGlyphFontBytes();
                                     ff.pop_back();
-                                    return ff;
+                                    return buildContainer(ff);
                                 }(),
-                                "the rows of glyph 2 reach past the end of the font data"}),
+                                "the rows of glyph 2 reach past the end of the font data"},
+                    DamagedCase{"ContainerDeclaresMore", declaring(twoGlyphFontBytes(), 1000),
+                                "it declares 1000 unpacked bytes but holds only " +
+                                    std::to_string(twoGlyphFontBytes().size())},
+                    DamagedCase{"FabCopyBeforeTheFirstByte", copyBeforeTheFirstByte(),
+                                "a copy at unpacked byte 0 reaches back 1 byte, before the first "
+                                "byte"}),
     [](const auto& p) { return p.param.name; });
+
+TEST_F(FontFileTest, ReadingTheDataNamesTheFileOfADamagedContainer)
+{
+    const Bytes ff = twoGlyphFontBytes();
+    dir.write("FONTCONV.FF", buildContainer(ff));
+    EXPECT_EQ(readFontFileData(path, fs), ff);
+
+    dir.write("FONTCONV.FF", declaring(ff, 1000));
+    EXPECT_EQ(test::errorOf([&] { readFontFileData(path, fs); }),
+              damagedFontMessage(path, "it declares 1000 unpacked bytes but holds only " +
+                                           std::to_string(ff.size())));
+}
 
 TEST_F(FontFileTest, ContainerErrorsPassThroughUnchanged)
 {
@@ -100,7 +141,8 @@ TEST_F(FontFileTest, ContainerErrorsPassThroughUnchanged)
     try {
         openFontFile(other, fs);
         FAIL() << "opened a file without the signature";
-    } catch (const NotMadspackError& e) {
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::NotAContainer);
         EXPECT_EQ(std::string(e.what()), other + "is NOT a MADSPACK 2.0 file.");
     }
 
@@ -108,6 +150,7 @@ TEST_F(FontFileTest, ContainerErrorsPassThroughUnchanged)
         openFontFile(dir.file("MISSING.FF"), fs);
         FAIL() << "opened a missing file";
     } catch (const UserError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::FileIo);
         EXPECT_EQ(
             std::string(e.what()).rfind("Cannot open file \"" + dir.file("MISSING.FF") + "\". ", 0),
             0u)
@@ -124,7 +167,8 @@ TEST_F(FontFileTest, TooLargeFontTouchesNeitherTheUnpackedDataNorAnyFile)
 
     // Glyph 5 would begin at 386 + 227 * 288 = 65,762.
     const Ttipofont1 tooLarge = makeFont(227, {255, 255, 255, 255, 125, 1});
-    EXPECT_THROW(saveFontFile(path, tooLarge, unpacked, fs, notice), FontTooLargeError);
+    EXPECT_EQ(test::errorKindOf([&] { saveFontFile(path, tooLarge, unpacked, fs, notice); }),
+              ErrorKind::TooLarge);
 
     EXPECT_EQ(unpacked, twoGlyphFontBytes());
     EXPECT_EQ(dir.read("FONTCONV.FF"), fileBefore);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "base/UserError.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
 #include "tests/support/FaultyFileSystem.h"
@@ -19,6 +20,7 @@ namespace quillfax {
 namespace {
 
 using test::CaseName;
+using test::errorKindOf;
 using test::errorOf;
 using test::FaultyFileSystem;
 using test::FsStep;
@@ -120,7 +122,8 @@ TEST(UnpackContainer, EachSignatureByteIsCompared)
         try {
             unpackContainer(file, "/fonts/A.FF");
             ADD_FAILURE() << "byte " << i << " not compared";
-        } catch (const NotMadspackError& e) {
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::NotAContainer);
             EXPECT_EQ(std::string(e.what()), "/fonts/A.FFis NOT a MADSPACK 2.0 file.");
         }
     }
@@ -147,6 +150,7 @@ struct ReadCase {
     Bytes file;
     Bytes expected;
     std::string error;  // empty: success
+    ErrorKind kind = ErrorKind::ReadPastEnd;
 };
 
 class UnpackContainerCases : public testing::TestWithParam<ReadCase> {};
@@ -158,10 +162,9 @@ TEST_P(UnpackContainerCases, GivesDataOrMessage)
         EXPECT_EQ(unpackContainer(c.file, "/fonts/A.FF"), c.expected);
     } else {
         EXPECT_EQ(errorOf([&] { unpackContainer(c.file, "/fonts/A.FF"); }), c.error);
+        EXPECT_EQ(errorKindOf([&] { unpackContainer(c.file, "/fonts/A.FF"); }), c.kind);
     }
 }
-
-const std::string kDamaged = "The font file \"/fonts/A.FF\" is damaged: ";
 
 Bytes truncated(Bytes bytes, std::size_t size)
 {
@@ -180,11 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MoreDeclaredThanDecoded",
                  containerWithBody(kTwentyLiterals, 21),
                  {},
-                 kDamaged + "it declares 21 unpacked bytes but holds only 20"},
+                 "it declares 21 unpacked bytes but holds only 20",
+                 ErrorKind::Damaged},
         ReadCase{"CopyBeforeFirstByte",
                  containerWithBody({0x00, 0x00, 0xFF}, 2),
                  {},
-                 kDamaged + "a copy at unpacked byte 0 reaches back 1 byte, before the first byte"},
+                 "a copy at unpacked byte 0 reaches back 1 byte, before the first byte",
+                 ErrorKind::Damaged},
         ReadCase{"StreamEndsEarly",
                  truncated(containerWithBody(kTwentyLiterals, 20), 190),
                  {},
@@ -203,6 +208,7 @@ struct LimitCase {
     Bytes file;
     std::size_t maxFileSize;
     std::string error;  // empty: success, giving firstBytes(20)
+    ErrorKind kind = ErrorKind::ReadPastEnd;
 };
 
 class ReadContainerLimit : public testing::TestWithParam<LimitCase> {};
@@ -219,8 +225,8 @@ TEST_P(ReadContainerLimit, GivesDataOrMessage)
     if (c.error.empty()) {
         EXPECT_EQ(readContainer(name, fs, c.maxFileSize), firstBytes(20));
     } else {
-        EXPECT_EQ(errorOf([&] { readContainer(name, fs, c.maxFileSize); }),
-                  withName(c.error, name));
+        EXPECT_EQ(errorOf([&] { readContainer(name, fs, c.maxFileSize); }), c.error);
+        EXPECT_EQ(errorKindOf([&] { readContainer(name, fs, c.maxFileSize); }), c.kind);
     }
 }
 
@@ -234,13 +240,13 @@ const Bytes kTwenty = containerWithBody(kTwentyLiterals, 20);  // 207 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadContainerLimit,
-    testing::Values(
-        LimitCase{"WithinLimit", kTwenty, 207, ""},
-        LimitCase{"TrailingBytesPastLimit", withTrailing(kTwenty, 5000), 207, ""},
-        LimitCase{"StreamPastLimit", withTrailing(kTwenty, 5000), 200,
-                  "The font file \"NAME\" is damaged: its packed data goes on past 200 bytes, "
-                  "more than any font needs"},
-        LimitCase{"CutOffExactlyAtLimit", truncated(kTwenty, 200), 200, "Stream read error"}),
+    testing::Values(LimitCase{"WithinLimit", kTwenty, 207, ""},
+                    LimitCase{"TrailingBytesPastLimit", withTrailing(kTwenty, 5000), 207, ""},
+                    LimitCase{"StreamPastLimit", withTrailing(kTwenty, 5000), 200,
+                              "its packed data goes on past 200 bytes, more than any font needs",
+                              ErrorKind::Damaged},
+                    LimitCase{"CutOffExactlyAtLimit", truncated(kTwenty, 200), 200,
+                              "Stream read error"}),
     CaseName{});
 
 TEST(ReadContainer, MissingFileNamesItAndTheReason)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/FileSystem.h"
+#include "base/UserError.h"
 #include "font/Ff.h"
 #include "font/FontFile.h"
 #include "tests/support/TestUtil.h"
@@ -80,7 +81,8 @@ TEST_P(GlyphTextErrors, NameTheLineAndTheFault)
     try {
         parseGlyphText(GetParam().text, "Sans.txt");
         FAIL() << "accepted";
-    } catch (const GlyphTextError& error) {
+    } catch (const UserError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::InvalidGlyphText);
         EXPECT_STREQ(error.what(), GetParam().message);
     }
 }

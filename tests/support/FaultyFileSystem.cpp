@@ -20,7 +20,7 @@ public:
     {
         if (fs_.record(FsStep::Write, path_)) {
             inner_->write(bytes.first(bytes.size() / 2));
-            throw UserError(kStreamWriteError);
+            throw UserError(ErrorKind::FileIo, kStreamWriteError);
         }
         inner_->write(bytes);
     }
@@ -28,7 +28,7 @@ public:
     void commit() override
     {
         if (fs_.record(FsStep::Commit, path_)) {
-            throw UserError(kStreamWriteError);
+            throw UserError(ErrorKind::FileIo, kStreamWriteError);
         }
         inner_->commit();
     }
@@ -101,7 +101,7 @@ bool FaultyFileSystem::isFile(const std::string& path) const
 std::vector<std::uint8_t> FaultyFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
     if (record(FsStep::Read, path)) {
-        throw UserError(cannotOpenMessage(path, kInjectedReason));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, kInjectedReason));
     }
     return real_.read(path, maxBytes);
 }
@@ -110,7 +110,7 @@ std::unique_ptr<WritableFile> FaultyFileSystem::createTemporary(const std::strin
                                                                 std::string& tempPath)
 {
     if (record(FsStep::CreateTemporary, besidePath)) {
-        throw UserError(cannotCreateMessage(besidePath, kInjectedReason));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(besidePath, kInjectedReason));
     }
     auto file = real_.createTemporary(besidePath, tempPath);
     calls_.back().target = tempPath;
@@ -120,7 +120,7 @@ std::unique_ptr<WritableFile> FaultyFileSystem::createTemporary(const std::strin
 std::unique_ptr<WritableFile> FaultyFileSystem::create(const std::string& path)
 {
     if (record(FsStep::Create, path)) {
-        throw UserError(cannotCreateMessage(path, kInjectedReason));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, kInjectedReason));
     }
     return wrap(real_.create(path), path);
 }
@@ -128,7 +128,7 @@ std::unique_ptr<WritableFile> FaultyFileSystem::create(const std::string& path)
 std::unique_ptr<WritableFile> FaultyFileSystem::openForOverwrite(const std::string& path)
 {
     if (record(FsStep::OpenForOverwrite, path)) {
-        throw UserError(cannotOpenMessage(path, kInjectedReason));
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, kInjectedReason));
     }
     return wrap(real_.openForOverwrite(path), path);
 }
@@ -152,7 +152,7 @@ bool FaultyFileSystem::remove(const std::string& path)
 void FaultyFileSystem::replace(const std::string& from, const std::string& to)
 {
     if (record(FsStep::Replace, from, to)) {
-        throw UserError(cannotCreateMessage(to, kInjectedReason));
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(to, kInjectedReason));
     }
     real_.replace(from, to);
 }

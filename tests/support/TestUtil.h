@@ -4,11 +4,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/UserError.h"
+
+namespace quillfax {
+
+// So that GoogleTest prints a kind by its name.
+inline void PrintTo(ErrorKind kind, std::ostream* out)
+{
+    switch (kind) {
+    case ErrorKind::NotAContainer: *out << "NotAContainer"; return;
+    case ErrorKind::Damaged: *out << "Damaged"; return;
+    case ErrorKind::ReadPastEnd: *out << "ReadPastEnd"; return;
+    case ErrorKind::FileIo: *out << "FileIo"; return;
+    case ErrorKind::TooLarge: *out << "TooLarge"; return;
+    case ErrorKind::TooSmall: *out << "TooSmall"; return;
+    case ErrorKind::InvalidKeyMap: *out << "InvalidKeyMap"; return;
+    case ErrorKind::InvalidGlyphText: *out << "InvalidGlyphText"; return;
+    }
+    *out << "ErrorKind(" << static_cast<int>(kind) << ")";
+}
+
+}  // namespace quillfax
 
 namespace quillfax::test {
 
@@ -20,6 +41,18 @@ std::optional<std::string> errorOf(Action&& action)
         action();
     } catch (const UserError& e) {
         return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+// The kind of the UserError that `action` throws, or nullopt when it throws none.
+template <typename Action>
+std::optional<ErrorKind> errorKindOf(Action&& action)
+{
+    try {
+        action();
+    } catch (const UserError& e) {
+        return e.kind();
     }
     return std::nullopt;
 }

@@ -31,7 +31,7 @@ struct EditorHarness {
     quillfax::test::TempDir dir;
     quillfax::test::FaultyFileSystem fs;
     TScriptedDialogs dialogs;
-    TForm1 form{dialogs, &fs};  // last: it goes before what it uses
+    TForm1 form{dialogs, fs};  // last: it goes before what it uses
 
     // Shows the window and waits until it is on the (offscreen) screen.
     bool show()

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <stdexcept>
 #include <vector>
 
 #include "ui/PaintBox.h"
@@ -49,6 +50,7 @@ private slots:
     void fillRect();
     void line_data();
     void line();
+    void diagonalLineIsRefused();
     void setPixelOutsideIsIgnored();
     void repaintNowRunsThePaintHandlerOnceEvenWhileHidden();
     void mouseIsForwarded();
@@ -94,8 +96,6 @@ void PaintBoxTest::line_data()
         << QLine(-2, 0, 2, 0) << QStringList{"##...", ".....", ".....", "....."};
     QTest::newRow("a point draws nothing")
         << QLine(1, 1, 1, 1) << QStringList{".....", ".....", ".....", "....."};
-    QTest::newRow("diagonal") << QLine(0, 0, 3, 3)
-                              << QStringList{"#....", ".#...", "..#..", "....."};
 }
 
 void PaintBoxTest::line()
@@ -106,6 +106,13 @@ void PaintBoxTest::line()
         canvas.line(points.x1(), points.y1(), points.x2(), points.y2(), kOn);
     });
     QCOMPARE(shown, expected);
+}
+
+void PaintBoxTest::diagonalLineIsRefused()
+{
+    QImage image(5, 4, QImage::Format_RGB32);
+    TCanvas canvas(image);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, canvas.line(0, 0, 3, 3, kOn));
 }
 
 void PaintBoxTest::setPixelOutsideIsIgnored()

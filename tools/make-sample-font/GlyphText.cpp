@@ -87,7 +87,8 @@ public:
 private:
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw GlyphTextError(source_ + ":" + std::to_string(lineNumber_) + ": " + what);
+        throw UserError(ErrorKind::InvalidGlyphText,
+                        source_ + ":" + std::to_string(lineNumber_) + ": " + what);
     }
 
     void line(std::string_view text)

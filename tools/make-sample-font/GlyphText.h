@@ -17,7 +17,8 @@
 // ';' are ignored; spaces at either end of a line do not count. Characters
 // without a block stay absent.
 //
-// Anything else is a GlyphTextError whose message is "SOURCE:LINE: what is wrong".
+// Anything else is a UserError of kind InvalidGlyphText whose message is
+// "SOURCE:LINE: what is wrong".
 
 #include <string>
 #include <string_view>
@@ -26,11 +27,6 @@
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
-
-class GlyphTextError : public UserError {
-public:
-    using UserError::UserError;
-};
 
 // The font the text draws: glyph count 128, the max width that of the widest
 // glyph, the offset table left for the encoder to fill.

@@ -1,0 +1,112 @@
+#include "ui/WidgetBuilding.h"
+
+#include <QColor>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace {
+
+// Fonts are given in pixels. This desktop has none of the original faces:
+// Arial, MS Sans Serif, Trebuchet MS and Verdana become Liberation Sans, whose
+// widths are Arial's, so the captions fit the sizes they were made for; the
+// OEM "Terminal" font becomes DejaVu Sans Mono, which draws every character
+// of code page 850.
+QFont pixelFont(const QString& family, int pixels, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString sansFamily()
+{
+    const QString metricCompatible = QStringLiteral("Liberation Sans");
+    return QFontDatabase::families().contains(metricCompatible) ? metricCompatible
+                                                                : QStringLiteral("DejaVu Sans");
+}
+
+// A label keeps its place and grows to show its whole text: the substitute
+// fonts are wider than the ones the sizes were made for.
+void fitLabel(QLabel* label)
+{
+    const QSize needed = label->sizeHint();
+    if (needed.width() > label->width() || needed.height() > label->height()) {
+        label->resize(std::max(needed.width(), label->width()),
+                      std::max(needed.height(), label->height()));
+    }
+}
+
+}  // namespace
+
+QFont sansFont(int pixels, bool bold) { return pixelFont(sansFamily(), pixels, bold); }
+
+QFont oemFont(int pixels) { return pixelFont(QStringLiteral("DejaVu Sans Mono"), pixels, false); }
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
+                  const QFont& font)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    fitLabel(label);
+    return label;
+}
+
+QLabel* makeBoxCaption(QWidget* parent, const char* name, const char* text, const QRect& geometry)
+{
+    QLabel* label = makeLabel(parent, name, text, geometry, sansFont(11, true));
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    return label;
+}
+
+void setLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    fitLabel(label);
+}
+
+QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry, int maximum)
+{
+    auto* spinner = new QSpinBox(parent);
+    spinner->setObjectName(QString::fromLatin1(name));
+    spinner->setGeometry(geometry);
+    spinner->setRange(0, maximum);
+    spinner->setSingleStep(1);
+    spinner->setWrapping(false);
+    spinner->setValue(0);
+    return spinner;
+}
+
+QIcon swatch(QRgb colour)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(QColor(colour));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
+    return QIcon(pixmap);
+}
+
+QSize TFixedHeightItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(height_);
+    return size;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption)
+{
+    QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
