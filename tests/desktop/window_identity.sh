@@ -11,15 +11,7 @@ program=window_identity
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 need_tools Xvfb xdotool xdpyinfo xprop
 
-work=$(mktemp -d)
-cleanup() {
-  stop_editor_and_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-start_private_xvfb
+start_private_session
 start_editor "$editor"
 
 wm_class=$(xprop -id "$wid" WM_CLASS)
