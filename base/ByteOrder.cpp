@@ -57,13 +57,6 @@ void appendU16LE(std::vector<std::uint8_t>& out, std::uint16_t value)
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void appendU32LE(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
-    }
-}
-
 void storeU16LE(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value)
 {
     requireRoom(bytes, offset, 2);

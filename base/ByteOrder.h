@@ -18,7 +18,6 @@ std::uint32_t readU32LE(std::span<const std::uint8_t> bytes, std::size_t offset)
 // The store functions write into bytes that must already be there; a store
 // past the end is a programming error (std::out_of_range).
 void appendU16LE(std::vector<std::uint8_t>& out, std::uint16_t value);
-void appendU32LE(std::vector<std::uint8_t>& out, std::uint32_t value);
 void storeU16LE(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value);
 void storeU32LE(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
 

@@ -1,47 +1,12 @@
 #include "charcodes/KeyMap.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <stdexcept>
 
 #include "base/UserError.h"
 #include "charcodes/OemCode.h"
 
 namespace quillfax {
-
-namespace {
-
-void appendUtf8(std::string& out, char32_t u)
-{
-    auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
-    const auto c = static_cast<std::uint32_t>(u);
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | (c >> 6));
-        put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        put(0xE0 | (c >> 12));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xF0 | (c >> 18));
-        put(0x80 | ((c >> 12) & 0x3F));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
-
-std::string ansiTextToUtf8(const std::string& ansi)
-{
-    std::string out;
-    for (const char c : ansi) {
-        appendUtf8(out, ansiToUnicode(static_cast<std::uint8_t>(c)));
-    }
-    return out;
-}
 
 std::string duplicateKeyMessage(const std::string& key)
 {

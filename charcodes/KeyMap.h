@@ -27,9 +27,6 @@ inline constexpr const char* kKeyEqualsSignError = "Key may not contain equals s
 // "A key with the name of "KEY" already exists", the key shown in UTF-8.
 std::string duplicateKeyMessage(const std::string& key);
 
-// A text of code page 1252 bytes in UTF-8, for messages.
-std::string ansiTextToUtf8(const std::string& ansi);
-
 class KeyMap {
 public:
     // One empty row, which is the current row.

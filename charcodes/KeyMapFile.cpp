@@ -5,6 +5,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/UserError.h"
+#include "charcodes/OemCode.h"
 
 namespace quillfax {
 

@@ -1,6 +1,7 @@
 #include "charcodes/OemCode.h"
 
 #include <array>
+#include <string>
 
 namespace quillfax {
 
@@ -70,6 +71,27 @@ constexpr std::array<std::uint8_t, 256> makeAnsiToOem()
 
 constexpr std::array<std::uint8_t, 256> kAnsiToOem = makeAnsiToOem();
 
+void appendUtf8(std::string& out, char32_t u)
+{
+    auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
+    const auto c = static_cast<std::uint32_t>(u);
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}
+
 }  // namespace
 
 std::uint8_t OemCode(std::uint8_t c) { return kAnsiToOem[c]; }
@@ -77,7 +99,6 @@ std::uint8_t OemCode(std::uint8_t c) { return kAnsiToOem[c]; }
 char32_t ansiToUnicode(std::uint8_t c) { return ansiUnicode(c); }
 char32_t oemToUnicode(std::uint8_t c) { return oemUnicode(c); }
 std::optional<std::uint8_t> unicodeToAnsi(char32_t u) { return byteOf<ansiUnicode>(u); }
-std::optional<std::uint8_t> unicodeToOem(char32_t u) { return byteOf<oemUnicode>(u); }
 
 char32_t oemRoundTrip(char32_t typed)
 {
@@ -87,6 +108,15 @@ char32_t oemRoundTrip(char32_t typed)
     }
     const auto back = unicodeToAnsi(oemToUnicode(OemCode(*ansi)));
     return back ? ansiToUnicode(*back) : char32_t{kNoCounterpart};
+}
+
+std::string ansiTextToUtf8(const std::string& ansi)
+{
+    std::string out;
+    for (const char c : ansi) {
+        appendUtf8(out, ansiToUnicode(static_cast<std::uint8_t>(c)));
+    }
+    return out;
 }
 
 }  // namespace quillfax

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quillfax {
 
@@ -16,7 +17,9 @@ std::uint8_t OemCode(std::uint8_t c);
 char32_t ansiToUnicode(std::uint8_t c);
 char32_t oemToUnicode(std::uint8_t c);
 std::optional<std::uint8_t> unicodeToAnsi(char32_t u);
-std::optional<std::uint8_t> unicodeToOem(char32_t u);
+
+// A text of code page 1252 bytes in UTF-8, for messages.
+std::string ansiTextToUtf8(const std::string& ansi);
 
 // What an edit with OEM conversion keeps of a typed character: converted to
 // the OEM code page and back to the ANSI one. Characters outside 1252, and

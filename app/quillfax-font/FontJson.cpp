@@ -1,52 +1,50 @@
 #include "app/quillfax-font/FontJson.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace quillfax {
 namespace {
 
-template <typename T>
-void appendNumberArray(std::string& json, const std::array<T, kGlyphSlots>& values)
+// Ordered, so that the members come out in the order they are set.
+using Json = nlohmann::ordered_json;
+
+Json glyphJson(const TLetter& letter)
 {
-    json += '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            json += ',';
-        }
-        json += std::to_string(values[i]);
+    std::string pixels;
+    pixels.reserve(letter.pixels.size());
+    for (const std::uint8_t pixel : letter.pixels) {
+        pixels += static_cast<char>('0' + pixel);
     }
-    json += ']';
+    Json glyph = Json::object();
+    glyph["present"] = letter.present != 0;
+    glyph["width"] = letter.width;
+    glyph["height"] = letter.height;
+    glyph["pixels"] = pixels;
+    return glyph;
 }
 
-void appendGlyph(std::string& json, const TLetter& letter)
+std::string member(const char* key, const Json& value)
 {
-    json += "{\"present\":";
-    json += letter.present != 0 ? "true" : "false";
-    json += ",\"width\":" + std::to_string(letter.width);
-    json += ",\"height\":" + std::to_string(letter.height);
-    json += ",\"pixels\":\"";
-    for (const std::uint8_t pixel : letter.pixels) {
-        json += static_cast<char>('0' + pixel);
-    }
-    json += "\"}";
+    return Json(key).dump() + ':' + value.dump();
 }
 
 }  // namespace
 
+// The values are written by the JSON library; only the line breaks are laid
+// out here, one table a line and one glyph a line, so that two dumps compare
+// glyph by glyph in a line diff.
 std::string fontToJson(const Ttipofont1& font)
 {
-    std::string json = "{\"height\":" + std::to_string(font.height);
-    json += ",\"maxWidth\":" + std::to_string(font.maxWidth);
-    json += ",\"glyphCount\":" + std::to_string(font.glyphCount);
-    json += ",\n\"widths\":";
-    appendNumberArray(json, font.widths);
-    json += ",\n\"offsets\":";
-    appendNumberArray(json, font.offsets);
-    json += ",\n\"glyphs\":[";
+    std::string json =
+        '{' + member("height", font.height) + ',' + member("maxWidth", font.maxWidth) + ',' +
+        member("glyphCount", font.glyphCount) + ",\n" + member("widths", font.widths) + ",\n" +
+        member("offsets", font.offsets) + ",\n" + Json("glyphs").dump() + ":[";
     for (std::size_t i = 0; i < font.letters.size(); ++i) {
         json += i > 0 ? ",\n" : "\n";
-        appendGlyph(json, font.letters[i]);
+        json += glyphJson(font.letters[i]).dump();
     }
     json += "\n]}\n";
     return json;

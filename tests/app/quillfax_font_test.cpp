@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +20,6 @@
 #include "font/FontFile.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
-#include "tests/app/MiniJson.h"
 #include "tests/app/ToolProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFonts.h"
@@ -28,13 +29,15 @@ namespace quillfax {
 namespace {
 
 namespace fs = std::filesystem;
+// Ordered, so that a member out of place shows.
+using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 using test::CaseName;
-using test::JsonValue;
+using test::concat;
 using test::randomBytes;
+using test::readFileBytes;
 using test::ToolRun;
-using testfonts::readFileBytes;
-using testfonts::writeFileBytes;
+using test::writeFileBytes;
 
 // A case of a table whose input is some bytes: FF data, a file's contents.
 struct BytesCase {
@@ -43,12 +46,6 @@ struct BytesCase {
 };
 
 constexpr const char* kUsageStart = "Usage: quillfax-font ";
-
-Bytes concat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The message the editor shows for a failed Open of `path`; "" when it opens.
 std::string openMessage(const std::string& path)
@@ -168,7 +165,7 @@ TEST_P(InfoTest, PrintsTheNumbersOfTheOpenedFont)
 
 Bytes twoGlyphFontWithMaxWidth(std::uint8_t maxWidth)
 {
-    Bytes ff = testfonts::twoGlyphFontBytes();
+    Bytes ff = test::twoGlyphFontBytes();
     ff[1] = maxWidth;
     return ff;
 }
@@ -185,7 +182,7 @@ std::string infoText(int height, int maxWidth, int present, std::size_t unpacked
 INSTANTIATE_TEST_SUITE_P(
     , InfoTest,
     ::testing::Values(
-        InfoCase{"TwoGlyphFont", [] { return buildContainer(testfonts::twoGlyphFontBytes()); },
+        InfoCase{"TwoGlyphFont", [] { return buildContainer(test::twoGlyphFontBytes()); },
                  infoText(2, 5, 2, 392, fabLiteralPackedSize(392))},
         // The max width shown is the one the Open leaves: raised to the widest glyph.
         InfoCase{"MaxWidthBelowWidestGlyph",
@@ -195,25 +192,36 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return buildContainer(twoGlyphFontWithMaxWidth(200)); },
                  infoText(2, 200, 2, 392, fabLiteralPackedSize(392))},
         // The packed size is the file's, so bytes after the end marker count.
-        InfoCase{
-            "BytesAfterTheEndMarker",
-            [] { return concat(buildContainer(testfonts::twoGlyphFontBytes()), Bytes(5, 0xAB)); },
-            infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
+        InfoCase{"BytesAfterTheEndMarker",
+                 [] {
+                     return concat({buildContainer(test::twoGlyphFontBytes()), Bytes(5, 0xAB)});
+                 },
+                 infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
         InfoCase{"EveryGlyphPresent",
-                 [] { return buildContainer(encodeFf(testfonts::makeUniformFont(9, 6))); },
+                 [] { return buildContainer(encodeFf(test::makeUniformFont(9, 6))); },
                  infoText(9, 6, 128, 386 + 128 * 9 * 2, fabLiteralPackedSize(386 + 128 * 9 * 2))},
-        InfoCase{"NoGlyphs", [] { return buildContainer(encodeFf(testfonts::makeFont(4, {}))); },
+        InfoCase{"NoGlyphs", [] { return buildContainer(encodeFf(test::makeFont(4, {}))); },
                  infoText(4, 0, 0, 386, 449)}),
     CaseName{});
 
 // --- dump -------------------------------------------------------------------
 
-void expectNumbers(const JsonValue& array, const auto& expected)
+std::vector<std::string> keysOf(const Json& object)
 {
-    ASSERT_EQ(array.kind, JsonValue::Kind::Array);
-    ASSERT_EQ(array.items.size(), expected.size());
+    std::vector<std::string> keys;
+    for (const auto& member : object.items()) {
+        keys.push_back(member.key());
+    }
+    return keys;
+}
+
+void expectNumbers(const Json& array, const auto& expected)
+{
+    ASSERT_TRUE(array.is_array());
+    ASSERT_EQ(array.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(array.items[i].integer(), static_cast<std::int64_t>(expected[i]))
+        ASSERT_TRUE(array[i].is_number_integer()) << "entry " << i;
+        EXPECT_EQ(array[i].get<std::int64_t>(), static_cast<std::int64_t>(expected[i]))
             << "entry " << i;
     }
 }
@@ -227,27 +235,29 @@ std::string pixelDigits(const TLetter& letter)
     return digits;
 }
 
-void expectJsonIsFont(const JsonValue& json, const Ttipofont1& font)
+void expectJsonIsFont(const Json& json, const Ttipofont1& font)
 {
-    ASSERT_EQ(json.keys(), (std::vector<std::string>{"height", "maxWidth", "glyphCount", "widths",
-                                                     "offsets", "glyphs"}));
-    EXPECT_EQ(json.at("height").integer(), font.height);
-    EXPECT_EQ(json.at("maxWidth").integer(), font.maxWidth);
-    EXPECT_EQ(json.at("glyphCount").integer(), 128);
+    ASSERT_EQ(keysOf(json), (std::vector<std::string>{"height", "maxWidth", "glyphCount", "widths",
+                                                      "offsets", "glyphs"}));
+    EXPECT_EQ(json.at("height"), font.height);
+    EXPECT_EQ(json.at("maxWidth"), font.maxWidth);
+    EXPECT_EQ(json.at("glyphCount"), 128);
     expectNumbers(json.at("widths"), font.widths);
     expectNumbers(json.at("offsets"), font.offsets);
-    const JsonValue& glyphs = json.at("glyphs");
-    ASSERT_EQ(glyphs.items.size(), font.letters.size());
+    const Json& glyphs = json.at("glyphs");
+    ASSERT_TRUE(glyphs.is_array());
+    ASSERT_EQ(glyphs.size(), font.letters.size());
     for (std::size_t i = 0; i < font.letters.size(); ++i) {
         SCOPED_TRACE("glyph " + std::to_string(i));
-        const JsonValue& glyph = glyphs.items[i];
+        const Json& glyph = glyphs[i];
         const TLetter& letter = font.letters[i];
-        ASSERT_EQ(glyph.keys(), (std::vector<std::string>{"present", "width", "height", "pixels"}));
-        ASSERT_EQ(glyph.at("present").kind, JsonValue::Kind::Bool);
-        EXPECT_EQ(glyph.at("present").boolean, letter.present != 0);
-        EXPECT_EQ(glyph.at("width").integer(), letter.width);
-        EXPECT_EQ(glyph.at("height").integer(), letter.height);
-        EXPECT_EQ(glyph.at("pixels").string, pixelDigits(letter));
+        ASSERT_EQ(keysOf(glyph),
+                  (std::vector<std::string>{"present", "width", "height", "pixels"}));
+        ASSERT_TRUE(glyph.at("present").is_boolean());
+        EXPECT_EQ(glyph.at("present"), letter.present != 0);
+        EXPECT_EQ(glyph.at("width"), letter.width);
+        EXPECT_EQ(glyph.at("height"), letter.height);
+        EXPECT_EQ(glyph.at("pixels"), pixelDigits(letter));
     }
 }
 
@@ -256,51 +266,74 @@ class DumpTest : public FontToolTest, public ::testing::WithParamInterface<Bytes
 TEST_P(DumpTest, PrintsTheDecodedFontAsJson)
 {
     const Bytes ff = GetParam().bytes();
-    testfonts::writeContainerFile(path("font.ff"), ff);
+    test::writeContainerFile(path("font.ff"), ff);
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const JsonValue json = test::parseJson(result.out);
-    expectJsonIsFont(json, decodeFf(ff));
+    expectJsonIsFont(Json::parse(result.out), decodeFf(ff));
 }
 
 Bytes twoGlyphFontSharingData()
 {
     // Glyph 2 reads its rows from glyph 0's bytes.
-    Bytes ff = testfonts::twoGlyphFontBytes();
+    Bytes ff = test::twoGlyphFontBytes();
     storeU16LE(ff, kFfOffsetTable + 2 * 2, 386);
     return ff;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , DumpTest,
-    ::testing::Values(BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes},
+    ::testing::Values(BytesCase{"TwoGlyphFont", test::twoGlyphFontBytes},
                       // The offsets shown are the file's, not the ones a save would write.
                       BytesCase{"SharedGlyphData", twoGlyphFontSharingData},
-                      BytesCase{
-                          "ManyWidths",
-                          [] {
-                              return encodeFf(testfonts::makeFont(3, {1, 4, 5, 0, 8, 13, 255}));
-                          }},
-                      BytesCase{"NoGlyphs", [] { return encodeFf(testfonts::makeFont(0, {})); }}),
+                      BytesCase{"ManyWidths",
+                                [] {
+                                    return encodeFf(test::makeFont(3, {1, 4, 5, 0, 8, 13, 255}));
+                                }},
+                      BytesCase{"NoGlyphs", [] { return encodeFf(test::makeFont(0, {})); }}),
     CaseName{});
 
 TEST_F(FontToolTest, DumpShowsTheGlyphsPixelsRowByRow)
 {
-    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    test::writeContainerFile(path("font.ff"), test::twoGlyphFontBytes());
     const ToolRun result = run({"dump", path("font.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const JsonValue json = test::parseJson(result.out);
-    const auto& glyphs = json.at("glyphs").items;
-    EXPECT_EQ(glyphs[0].at("pixels").string, "123031");
-    EXPECT_EQ(glyphs[2].at("pixels").string, "1111230001");
-    EXPECT_FALSE(glyphs[1].at("present").boolean);
-    EXPECT_EQ(glyphs[1].at("pixels").string, "");
-    const auto& offsets = json.at("offsets").items;
-    EXPECT_EQ(offsets[0].integer(), 386);
-    EXPECT_EQ(offsets[1].integer(), 388);
-    EXPECT_EQ(offsets[3].integer(), 392);
-    EXPECT_EQ(offsets[127].integer(), 392);
+    const Json json = Json::parse(result.out);
+    const Json& glyphs = json.at("glyphs");
+    EXPECT_EQ(glyphs.at(0).at("pixels"), "123031");
+    EXPECT_EQ(glyphs.at(2).at("pixels"), "1111230001");
+    EXPECT_EQ(glyphs.at(1).at("present"), false);
+    EXPECT_EQ(glyphs.at(1).at("pixels"), "");
+    const Json& offsets = json.at("offsets");
+    EXPECT_EQ(offsets.at(0), 386);
+    EXPECT_EQ(offsets.at(1), 388);
+    EXPECT_EQ(offsets.at(3), 392);
+    EXPECT_EQ(offsets.at(127), 392);
+}
+
+// Scripts and diffs read the dump line by line: the head, each table and each glyph on a line.
+TEST_F(FontToolTest, DumpKeepsItsLayout)
+{
+    test::writeContainerFile(path("font.ff"), test::twoGlyphFontBytes());
+    const ToolRun result = run({"dump", path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::string expected = "{\"height\":2,\"maxWidth\":5,\"glyphCount\":128,\n\"widths\":[3,0,5";
+    for (int i = 3; i < 128; ++i) {
+        expected += ",0";
+    }
+    expected += "],\n\"offsets\":[386,388,388";
+    for (int i = 3; i < 128; ++i) {
+        expected += ",392";
+    }
+    expected += "],\n\"glyphs\":[\n"
+                "{\"present\":true,\"width\":3,\"height\":2,\"pixels\":\"123031\"},\n"
+                "{\"present\":false,\"width\":0,\"height\":0,\"pixels\":\"\"},\n"
+                "{\"present\":true,\"width\":5,\"height\":2,\"pixels\":\"1111230001\"}";
+    for (int i = 3; i < 128; ++i) {
+        expected += ",\n{\"present\":false,\"width\":0,\"height\":0,\"pixels\":\"\"}";
+    }
+    expected += "\n]}\n";
+    EXPECT_EQ(result.out, expected);
 }
 
 TEST_F(FontToolTest, DumpFailsWhenStandardOutputCannotBeWritten)
@@ -308,7 +341,7 @@ TEST_F(FontToolTest, DumpFailsWhenStandardOutputCannotBeWritten)
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
-    testfonts::writeContainerFile(path("font.ff"), testfonts::twoGlyphFontBytes());
+    test::writeContainerFile(path("font.ff"), test::twoGlyphFontBytes());
     const ToolRun result = test::runTool({"dump", path("font.ff")}, scratch_.path(), "/dev/full");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot write the output"), std::string::npos) << result.err;
@@ -321,7 +354,7 @@ TEST_F(FontToolTest, ResaveWritesWhatSaveAndCompressWritesAndKeepsTheOldFile)
     // Not as a save writes it: shared glyph data and a max width below the widest glyph.
     Bytes ff = twoGlyphFontSharingData();
     ff[1] = 1;
-    const Bytes original = concat(buildContainer(ff), Bytes(3, 0x55));
+    const Bytes original = concat({buildContainer(ff), Bytes(3, 0x55)});
     const Bytes expected = buildContainer(encodeFf(decodeFf(ff)));
     ASSERT_NE(expected, original);
     writeFileBytes(path("font.ff"), original);
@@ -348,7 +381,7 @@ TEST_F(FontToolTest, ResaveWarnsButSavesWhenNoBackupCanBeMade)
     // A backup name taken by a folder that cannot be deleted: both renames fail.
     fs::create_directories(path("font.ff.bak/keep"));
     const Bytes ff = twoGlyphFontWithMaxWidth(1);
-    testfonts::writeContainerFile(path("font.ff"), ff);
+    test::writeContainerFile(path("font.ff"), ff);
 
     const ToolRun result = run({"resave", path("font.ff")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -387,14 +420,13 @@ INSTANTIATE_TEST_SUITE_P(
     , PackRoundTripTest,
     ::testing::Values(BytesCase{"SeventeenBytes", [] { return randomBytes(17, 0); }},
                       BytesCase{"NotAFont", [] { return randomBytes(600, 3); }},
-                      BytesCase{"HeaderOnlyFont",
-                                [] { return encodeFf(testfonts::makeFont(4, {})); }},
-                      BytesCase{"TwoGlyphFont", testfonts::twoGlyphFontBytes}),
+                      BytesCase{"HeaderOnlyFont", [] { return encodeFf(test::makeFont(4, {})); }},
+                      BytesCase{"TwoGlyphFont", test::twoGlyphFontBytes}),
     CaseName{});
 
 TEST_F(FontToolTest, PackKeepsThePreviousFileAsBackup)
 {
-    const Bytes previous = buildContainer(testfonts::twoGlyphFontBytes());
+    const Bytes previous = buildContainer(test::twoGlyphFontBytes());
     writeFileBytes(path("font.ff"), previous);
     writeFileBytes(path("in.bin"), randomBytes(40, 9));
 
@@ -407,7 +439,7 @@ TEST_F(FontToolTest, PackKeepsThePreviousFileAsBackup)
 TEST_F(FontToolTest, UnpackKeepsDataThatIsNoFont)
 {
     // unpack checks the container only; FF data too short to be a font still comes out.
-    testfonts::writeContainerFile(path("font.ff"), randomBytes(20, 1));
+    test::writeContainerFile(path("font.ff"), randomBytes(20, 1));
     const ToolRun result = run({"unpack", path("font.ff"), path("out.bin")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readFileBytes(path("out.bin")), randomBytes(20, 1));
@@ -424,7 +456,7 @@ class PackFailureTest : public FontToolTest,
 
 TEST_P(PackFailureTest, LeavesTheFontFileAlone)
 {
-    const Bytes previous = buildContainer(testfonts::twoGlyphFontBytes());
+    const Bytes previous = buildContainer(test::twoGlyphFontBytes());
     writeFileBytes(path("font.ff"), previous);
     GetParam().makeInput(path("in.bin"));
     const std::set<std::string> before = folder();
@@ -459,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FontToolTest, UnpackThatCannotWriteItsOutputLeavesNoFileBehind)
 {
-    testfonts::writeFontFile(path("font.ff"), testfonts::twoGlyphFont());
+    test::writeFontFile(path("font.ff"), test::twoGlyphFont());
     fs::create_directory(path("folder"));
     // A missing folder fails at once; a folder under the output name fails
     // only when the written temporary file is put in its place.
@@ -519,7 +551,7 @@ TEST_P(BadFileTest, EveryCommandReportsTheEditorsMessageAndChangesNothing)
     }
 }
 
-Bytes validFile() { return buildContainer(testfonts::twoGlyphFontBytes()); }
+Bytes validFile() { return buildContainer(test::twoGlyphFontBytes()); }
 
 Bytes withDeclaredSize(std::uint32_t size)
 {

@@ -57,8 +57,8 @@ TEST(ByteOrder, WritesLittleEndian)
 {
     Bytes out;
     appendU16LE(out, 0xBEEF);
-    appendU32LE(out, 0x12345678u);
-    EXPECT_EQ(out, (Bytes{0xEF, 0xBE, 0x78, 0x56, 0x34, 0x12}));
+    appendU16LE(out, 0x0001);
+    EXPECT_EQ(out, (Bytes{0xEF, 0xBE, 0x01, 0x00}));
 
     Bytes buffer(6, 0);
     storeU16LE(buffer, 4, 0x0102);

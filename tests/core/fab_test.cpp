@@ -15,19 +15,11 @@ namespace quillfax {
 namespace {
 
 using test::CaseName;
+using test::concat;
 using test::FabStreamBuilder;
 using test::randomBytes;
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
 
 Bytes zeros(std::size_t n) { return Bytes(n, 0); }
 

@@ -13,10 +13,10 @@
 namespace quillfax {
 namespace {
 
-using testfonts::glyphRows;
-using testfonts::makeFont;
-using testfonts::twoGlyphFont;
-using testfonts::twoGlyphFontBytes;
+using test::glyphRows;
+using test::makeFont;
+using test::twoGlyphFont;
+using test::twoGlyphFontBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kGlyphData = kFfHeaderSize;
@@ -217,7 +217,7 @@ TEST(FfRoundTrip, DecodingTheEncodingGivesTheFontBack)
         mixed.push_back(i % 7 == 0 ? 0 : i % 23 + 1);
     }
     const std::vector<std::pair<std::string, Ttipofont1>> fonts = {
-        {"uniform 16 x 8", testfonts::makeUniformFont(16, 8)},
+        {"uniform 16 x 8", test::makeUniformFont(16, 8)},
         {"mixed widths", makeFont(11, mixed)},
         {"widest glyphs", makeFont(3, {255, 0, 255})},
         {"height 255", makeFont(255, {1, 2, 3, 4, 5})},

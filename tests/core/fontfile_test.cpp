@@ -19,9 +19,9 @@ namespace quillfax {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testfonts::makeFont;
-using testfonts::twoGlyphFont;
-using testfonts::twoGlyphFontBytes;
+using test::makeFont;
+using test::twoGlyphFont;
+using test::twoGlyphFontBytes;
 
 class FontFileTest : public testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
 TEST_F(FontFileTest, OpenGivesTheFontAndItsFfBytes)
 {
     const Ttipofont1 font = makeFont(9, {4, 0, 7, 12, 1});
-    testfonts::writeFontFile(path, font);
+    test::writeFontFile(path, font);
 
     const LoadedFont loaded = openFontFile(path, fs);
 
@@ -160,7 +160,7 @@ TEST_F(FontFileTest, ContainerErrorsPassThroughUnchanged)
 
 TEST_F(FontFileTest, TooLargeFontTouchesNeitherTheUnpackedDataNorAnyFile)
 {
-    testfonts::writeFontFile(path, twoGlyphFont());
+    test::writeFontFile(path, twoGlyphFont());
     const Bytes fileBefore = dir.read("FONTCONV.FF");
     const auto entriesBefore = dir.entries();
     Bytes unpacked = twoGlyphFontBytes();
@@ -177,7 +177,7 @@ TEST_F(FontFileTest, TooLargeFontTouchesNeitherTheUnpackedDataNorAnyFile)
 
 TEST_F(FontFileTest, FailedWriteLeavesTheFileAndKeepsTheNewEncoding)
 {
-    testfonts::writeFontFile(path, twoGlyphFont());
+    test::writeFontFile(path, twoGlyphFont());
     const Bytes fileBefore = dir.read("FONTCONV.FF");
     const auto entriesBefore = dir.entries();
     const Ttipofont1 edited = makeFont(5, {3, 3, 3});

@@ -12,9 +12,9 @@
 namespace quillfax {
 namespace {
 
-using testfonts::glyphRows;
-using testfonts::letterFromRows;
-using testfonts::makeFont;
+using test::glyphRows;
+using test::letterFromRows;
+using test::makeFont;
 using Rows = std::vector<std::string>;
 
 // A font of height 2 whose glyph 1 has the given rows.

@@ -50,7 +50,6 @@ TEST(KeyMapTest, MessagesShowTheKeyInUtf8)
 {
     EXPECT_EQ(duplicateKeyMessage("a"), "A key with the name of \"a\" already exists");
     EXPECT_EQ(duplicateKeyMessage("\xE9"), "A key with the name of \"\xC3\xA9\" already exists");
-    EXPECT_EQ(ansiTextToUtf8("\x80"), "\xE2\x82\xAC");  // the euro sign of code page 1252
 }
 
 struct KeyCase {

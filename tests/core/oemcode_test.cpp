@@ -5,9 +5,14 @@
 
 #include <array>
 #include <optional>
+#include <string>
+
+#include "tests/support/CodePages.h"
 
 namespace quillfax {
 namespace {
+
+using test::unicodeToOem;
 
 TEST(OemCode, ConvertsWindows1252CodesToCodePage850)
 {
@@ -49,6 +54,14 @@ TEST(OemCode, BothTablesAreOneToOne)
     EXPECT_EQ(unicodeToOem(0x20AC), std::nullopt);
     EXPECT_EQ(unicodeToAnsi(0x0080), std::nullopt)
         << "only the five undefined bytes are C1 controls";
+}
+
+TEST(AnsiTextToUtf8, GivesEachByteAsItsCodePage1252Character)
+{
+    EXPECT_EQ(ansiTextToUtf8(""), "");
+    EXPECT_EQ(ansiTextToUtf8("a="), "a=");
+    EXPECT_EQ(ansiTextToUtf8("\xE9"), "\xC3\xA9");      // e acute: two bytes
+    EXPECT_EQ(ansiTextToUtf8("\x80"), "\xE2\x82\xAC");  // the euro sign: three bytes
 }
 
 TEST(OemRoundTrip, KeepsWhatBothCodePagesHoldAndTurnsTheRestIntoQuestionMarks)

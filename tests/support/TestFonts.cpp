@@ -8,7 +8,7 @@
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 
-namespace quillfax::testfonts {
+namespace quillfax::test {
 
 namespace {
 
@@ -167,4 +167,4 @@ void writeFontFile(const std::string& path, const Ttipofont1& font)
     writeFileBytes(path, fontFileBytes(font));
 }
 
-}  // namespace quillfax::testfonts
+}  // namespace quillfax::test

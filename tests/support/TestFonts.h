@@ -20,7 +20,7 @@
 
 #include "font/Ttipofont1.h"
 
-namespace quillfax::testfonts {
+namespace quillfax::test {
 
 // The pixel value makeFont gives pixel (x, y) of glyph `glyph`: every value
 // 0..3 occurs, and neighbouring glyphs, rows and columns differ.
@@ -53,4 +53,4 @@ void writeFontFile(const std::string& path, const Ttipofont1& font);
 // `unpacked` (at least 17 bytes) in a container, e.g. damaged FF data in a sound file.
 void writeContainerFile(const std::string& path, std::span<const std::uint8_t> unpacked);
 
-}  // namespace quillfax::testfonts
+}  // namespace quillfax::test

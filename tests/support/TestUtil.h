@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -55,6 +56,16 @@ std::optional<ErrorKind> errorKindOf(Action&& action)
         return e.kind();
     }
     return std::nullopt;
+}
+
+// The parts one after the other.
+inline std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
 }
 
 // n bytes that are the same for the same seed.

@@ -45,7 +45,7 @@ struct EditorHarness {
     std::string open(const quillfax::Ttipofont1& font, const std::string& name = "font.FF")
     {
         const std::string path = dir.file(name);
-        quillfax::testfonts::writeFontFile(path, font);
+        quillfax::test::writeFontFile(path, font);
         openPath(path);
         dialogs.clear();
         return path;
@@ -127,11 +127,8 @@ inline void typeText(QWidget* widget, const QString& text)
 }
 
 // Two fonts of different heights and glyph widths, for going from one to the other.
-inline quillfax::Ttipofont1 firstFont()
-{
-    return quillfax::testfonts::makeFont(6, {4, 5, 0, 3, 6});
-}
-inline quillfax::Ttipofont1 secondFont() { return quillfax::testfonts::makeFont(9, {0, 7, 7, 2}); }
+inline quillfax::Ttipofont1 firstFont() { return quillfax::test::makeFont(6, {4, 5, 0, 3, 6}); }
+inline quillfax::Ttipofont1 secondFont() { return quillfax::test::makeFont(9, {0, 7, 7, 2}); }
 
 inline QRgb paletteColour(int pixelValue)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "charcodes/KeyMap.h"
+#include "charcodes/OemCode.h"
 #include "ui/ValueListEditor.h"
 
 using Rows = std::vector<quillfax::KeyMapRow>;

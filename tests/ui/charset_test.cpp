@@ -10,8 +10,8 @@
 #include "tests/ui/EditorHarness.h"
 
 using quillfax::Ttipofont1;
-using quillfax::testfonts::makeFont;
-using quillfax::testfonts::makeUniformFont;
+using quillfax::test::makeFont;
+using quillfax::test::makeUniformFont;
 
 Q_DECLARE_METATYPE(Ttipofont1)
 
@@ -77,7 +77,7 @@ void CharsetTest::drawsEveryGlyphInItsCell_data()
     QTest::addColumn<Ttipofont1>("font");
     QTest::newRow("height 10, max width 8") << tenByEight();
     QTest::newRow("30 x 30, rows cut off at the bottom") << makeUniformFont(30, 30);
-    QTest::newRow("absent glyphs stay black") << quillfax::testfonts::twoGlyphFont();
+    QTest::newRow("absent glyphs stay black") << quillfax::test::twoGlyphFont();
     QTest::newRow("one cell a row") << makeFont(40, {200, 0, 90, 255});
     QTest::newRow("max width 0") << makeFont(3, {});
 }
@@ -186,7 +186,7 @@ void CharsetTest::aWidenedGlyphCoversTheNextCell()
     e.form.udWidth->setValue(12);
     e.form.Button2Click();
     // Column 11 of glyph 0 lies in glyph 1's cell, at a pixel where glyph 1 is background.
-    QCOMPARE(quillfax::testfonts::patternPixel(1, 2, 1), 0);
+    QCOMPARE(quillfax::test::patternPixel(1, 2, 1), 0);
     e.chooseColour(1);
     const quillfax::CellSize cell = e.form.cellSize();
     e.clickEditChar(11 * cell.width + 1, 1 * cell.height + 1);

@@ -19,7 +19,7 @@ Ttipofont1 codesFont()
 {
     std::vector<int> widths(128, 2);
     widths[127] = 0;
-    return quillfax::testfonts::makeFont(3, widths);
+    return quillfax::test::makeFont(3, widths);
 }
 
 }  // namespace

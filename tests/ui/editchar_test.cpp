@@ -11,7 +11,7 @@
 #include "tests/ui/EditorHarness.h"
 
 using quillfax::Ttipofont1;
-using quillfax::testfonts::makeFont;
+using quillfax::test::makeFont;
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 using quillfax::KeyMapRow;
 using quillfax::Ttipofont1;
+using quillfax::test::fontFileBytes;
 using quillfax::test::FsStep;
-using quillfax::testfonts::fontFileBytes;
 using Kind = TScriptedDialogs::Kind;
 using Answer = TDialogs::SaveAnswer;
 using Bytes = std::vector<std::uint8_t>;
@@ -44,7 +44,7 @@ std::string fontPath(const EditorHarness& e, const std::string& name = "a.FF")
 std::string openFont(EditorHarness& e, const Ttipofont1& font, const std::string& name = "a.FF")
 {
     const std::string path = fontPath(e, name);
-    quillfax::testfonts::writeFontFile(path, font);
+    quillfax::test::writeFontFile(path, font);
     e.openPath(path);
     return path;
 }
@@ -189,7 +189,7 @@ void KeyMapWindowTest::openLoadsTheKeyMapOfTheFontsFolder()
     quillfax::test::TempDir elsewhere;
     elsewhere.write("movrel.txt", Bytes{0x01, 'z', 'z'});
     const CurrentDirectory cwd(elsewhere.path());
-    quillfax::testfonts::writeFontFile(path, firstFont());
+    quillfax::test::writeFontFile(path, firstFont());
     e.openPath(path);
 
     QCOMPARE(e.dialogs.shownOf(Kind::Open).size(), e.dialogs.shown.size());
@@ -260,7 +260,7 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore()
     const std::string second = e.makeFolder("second");
     e.dir.write("second/movrel.txt", file);
     const std::string path = second + "/b.FF";
-    quillfax::testfonts::writeFontFile(path, secondFont());
+    quillfax::test::writeFontFile(path, secondFont());
     if (unreadable) {
         e.fs.failAt(FsStep::Read, 4);  // font, key map, font, key map
     }

@@ -15,8 +15,8 @@
 #include "ui/ValueListEditor.h"
 
 using quillfax::Ttipofont1;
+using quillfax::test::fontFileBytes;
 using quillfax::test::FsStep;
-using quillfax::testfonts::fontFileBytes;
 using Kind = TScriptedDialogs::Kind;
 using Answer = TDialogs::SaveAnswer;
 
@@ -102,7 +102,7 @@ void OpenSaveTest::openReadsTheFontAndRepaintsOnlyTheCharsetBox()
     // A folder with a blank and a non-ASCII letter in its name.
     const std::string folder = e.makeFolder("zweite Schrift ü");
     const std::string path = folder + "/b.FF";
-    quillfax::testfonts::writeFontFile(path, secondFont());
+    quillfax::test::writeFontFile(path, secondFont());
     e.openPath(path);
 
     QCOMPARE(e.dialogs.transcript(),
@@ -236,7 +236,7 @@ void OpenSaveTest::notAContainerIsANoticeAndTheEditorGoesOn()
     const std::string plain = folder + "/plain.FF";
     std::vector<std::uint8_t> bytes = fontFileBytes(secondFont());
     bytes[13] = 0x01;  // the last byte of the signature
-    quillfax::testfonts::writeFileBytes(plain, bytes);
+    quillfax::test::writeFileBytes(plain, bytes);
     e.openPath(plain);
 
     QCOMPARE(
@@ -249,7 +249,7 @@ void OpenSaveTest::notAContainerIsANoticeAndTheEditorGoesOn()
     // The editor goes on: the next Open works.
     e.dialogs.clear();
     const std::string good = folder + "/good.FF";
-    quillfax::testfonts::writeFontFile(good, secondFont());
+    quillfax::test::writeFontFile(good, secondFont());
     e.openPath(good);
     QCOMPARE(e.dialogs.shownOf(Kind::Open).size(), e.dialogs.shown.size());
     QVERIFY(e.form.font() == secondFont());
@@ -295,7 +295,7 @@ void OpenSaveTest::failedOpenChangesNothing()
     const std::string folder = e.makeFolder("elsewhere");
     const std::string path = folder + "/" + name.toStdString();
     if (!content.isEmpty()) {
-        quillfax::testfonts::writeFileBytes(
+        quillfax::test::writeFileBytes(
             path, std::span(reinterpret_cast<const std::uint8_t*>(content.constData()),
                             static_cast<std::size_t>(content.size())));
     }
@@ -358,7 +358,7 @@ void OpenSaveTest::unsavedChanges()
     }
     const std::vector<std::uint8_t> original = e.dir.read("font.FF");
     const std::string second = e.dir.file("second.FF");
-    quillfax::testfonts::writeFontFile(second, secondFont());
+    quillfax::test::writeFontFile(second, secondFont());
 
     if (answer == "yes" || answer == "yes, save fails") {
         e.dialogs.saveAnswers.push_back(Answer::Yes);

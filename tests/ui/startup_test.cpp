@@ -372,7 +372,7 @@ void StartupTest::exitWithNothingChangedClosesWithoutAsking()
 {
     EditorHarness e;
     QVERIFY(e.show());
-    e.open(quillfax::testfonts::makeFont(4, {3, 3}));
+    e.open(quillfax::test::makeFont(4, {3, 3}));
     e.form.Exit1->trigger();
     QVERIFY(!e.form.isVisible());
     QVERIFY(e.dialogs.shown.empty());

@@ -13,9 +13,9 @@
 
 using quillfax::TLetter;
 using quillfax::Ttipofont1;
-using quillfax::testfonts::glyphRows;
-using quillfax::testfonts::letterFromRows;
-using quillfax::testfonts::makeFont;
+using quillfax::test::glyphRows;
+using quillfax::test::letterFromRows;
+using quillfax::test::makeFont;
 
 namespace {
 
