@@ -1,7 +1,8 @@
 #pragma once
 // Little-endian readers and writers over byte spans. Every reader checks what
-// remains before it reads and throws UserError(kStreamReadError) when the
-// bytes are not there; nothing here reads past the end of its span.
+// remains before it reads and throws a UserError of kind ReadPastEnd
+// (kStreamReadError) when the bytes are not there; nothing here reads past the
+// end of its span.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace quillfax {
 
-// Reads at `offset`; throws UserError("Stream read error") if fewer bytes remain.
+// Reads at `offset`; throws a ReadPastEnd "Stream read error" if fewer bytes remain.
 std::uint8_t readU8(std::span<const std::uint8_t> bytes, std::size_t offset);
 std::uint16_t readU16LE(std::span<const std::uint8_t> bytes, std::size_t offset);
 std::uint32_t readU32LE(std::span<const std::uint8_t> bytes, std::size_t offset);

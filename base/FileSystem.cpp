@@ -2,6 +2,16 @@
 
 namespace quillfax {
 
+std::string cannotOpenMessage(const std::string& fileName, const std::string& reason)
+{
+    return "Cannot open file \"" + fileName + "\". " + reason;
+}
+
+std::string cannotCreateMessage(const std::string& fileName, const std::string& reason)
+{
+    return "Cannot create file \"" + fileName + "\". " + reason;
+}
+
 std::string writeTemporaryBeside(const std::string& besidePath, std::span<const std::uint8_t> bytes,
                                  FileSystem& fs)
 {

@@ -15,6 +15,10 @@
 
 namespace quillfax {
 
+// "Cannot open file "NAME". REASON" and its relatives.
+std::string cannotOpenMessage(const std::string& fileName, const std::string& reason);
+std::string cannotCreateMessage(const std::string& fileName, const std::string& reason);
+
 // A file open for writing. Destroying it without commit() closes it (and
 // leaves what was written so far); commit() flushes, syncs and closes.
 class WritableFile {

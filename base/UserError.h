@@ -32,10 +32,6 @@ private:
     ErrorKind kind_;
 };
 
-// "Cannot open file "NAME". REASON" and its relatives.
-std::string cannotOpenMessage(const std::string& fileName, const std::string& reason);
-std::string cannotCreateMessage(const std::string& fileName, const std::string& reason);
-
 inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/UserError.h"
+#include "tests/support/KeyMapCases.h"
 #include "tests/support/TestUtil.h"
 
 namespace quillfax {
@@ -17,8 +18,7 @@ namespace {
 
 using test::CaseName;
 using test::errorOf;
-
-using Rows = std::vector<KeyMapRow>;
+using test::Rows;
 
 // A map holding `rows` with `current` as the cursor's row.
 KeyMap mapOf(const Rows& rows, std::size_t current = 0)
@@ -80,15 +80,26 @@ const Rows kAbCd = {{"a", "b"}, {"c", "d"}, {"", ""}};
 INSTANTIATE_TEST_SUITE_P(
     Keys, SetKeyTest,
     testing::Values(KeyCase{"NewKey", kAbCd, 2, "x", std::nullopt},
-                    KeyCase{"KeyOfAnotherRow", kAbCd, 2, "a", duplicateKeyMessage("a")},
                     KeyCase{"OwnKeyAgain", kAbCd, 0, "a", std::nullopt},
                     KeyCase{"EmptyKeyBesideEmptyKeys", {{"", "v"}, {"", ""}}, 1, "", std::nullopt},
                     KeyCase{"ClearingAKey", kAbCd, 0, "", std::nullopt},
-                    KeyCase{"EqualsSign", kAbCd, 2, "=", std::string(kKeyEqualsSignError)},
                     KeyCase{"EqualsSignInALongerKey", kAbCd, 2,
                             "x=", std::string(kKeyEqualsSignError)},
                     KeyCase{"CaseMatters", kAbCd, 2, "A", std::nullopt}),
     CaseName{});
+
+class RefusedKeyTest : public testing::TestWithParam<test::RefusedKeyCase> {};
+
+TEST_P(RefusedKeyTest, LeavesTheRowsAsTheyWere)
+{
+    const test::RefusedKeyCase& c = GetParam();
+    KeyMap map = mapOf(c.rows);
+    EXPECT_EQ(errorOf([&] { map.setKey(c.rows.size() - 1, c.key); }), c.message);
+    EXPECT_EQ(map.rows(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RefusedKeyTest, testing::ValuesIn(test::refusedKeyCases()),
+                         CaseName{});
 
 TEST(KeyMapTest, ValuesMayHoldAnything)
 {
@@ -194,98 +205,28 @@ TEST(KeyMapTest, FindKeyNeverFindsTheEmptyKey)
     EXPECT_EQ(map.findKey("b"), std::nullopt);
 }
 
-struct RowCommandCase {
-    const char* name;
-    Rows rows;
-    std::size_t current;
-    bool (KeyMap::*command)();
-    bool added;
-    Rows expected;
-    std::size_t expectedCurrent;
-};
+class RowCommandTest : public testing::TestWithParam<test::RowCommandCase> {};
 
-class RowCommandTest : public testing::TestWithParam<RowCommandCase> {};
-
-TEST_P(RowCommandTest, AddsOnlyFromARowWithAKey)
+// The adds work only from a row with a key; a delete always keeps one row.
+TEST_P(RowCommandTest, ChangesTheRowsAndTheCursor)
 {
-    const RowCommandCase& c = GetParam();
+    const test::RowCommandCase& c = GetParam();
     KeyMap map = mapOf(c.rows, c.current);
-    EXPECT_EQ((map.*c.command)(), c.added);
+    switch (c.command) {
+    case test::RowCommand::InsertAboveCurrent:
+        EXPECT_EQ(map.insertRowAboveCurrent(), c.expected != c.rows);
+        break;
+    case test::RowCommand::AddBelowLast:
+        EXPECT_EQ(map.addRowBelowLast(), c.expected != c.rows);
+        break;
+    case test::RowCommand::DeleteCurrent: map.deleteCurrentRow(); break;
+    }
     EXPECT_EQ(map.rows(), c.expected);
     EXPECT_EQ(map.currentRow(), c.expectedCurrent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, RowCommandTest,
-                         testing::Values(RowCommandCase{"InsertAboveARowWithAKey",
-                                                        {{"a", "b"}, {"c", "d"}},
-                                                        1,
-                                                        &KeyMap::insertRowAboveCurrent,
-                                                        true,
-                                                        {{"a", "b"}, {"", ""}, {"c", "d"}},
-                                                        1},
-                                         RowCommandCase{"InsertAboveTheFirstRow",
-                                                        {{"a", "b"}},
-                                                        0,
-                                                        &KeyMap::insertRowAboveCurrent,
-                                                        true,
-                                                        {{"", ""}, {"a", "b"}},
-                                                        0},
-                                         RowCommandCase{"NoInsertWithoutAKey",
-                                                        {{"a", "b"}, {"", "v"}},
-                                                        1,
-                                                        &KeyMap::insertRowAboveCurrent,
-                                                        false,
-                                                        {{"a", "b"}, {"", "v"}},
-                                                        1},
-                                         RowCommandCase{"AddBelowTheLastRow",
-                                                        {{"a", "b"}},
-                                                        0,
-                                                        &KeyMap::addRowBelowLast,
-                                                        true,
-                                                        {{"a", "b"}, {"", ""}},
-                                                        1},
-                                         RowCommandCase{"NoAddBelowFromAnEarlierRow",
-                                                        {{"a", "b"}, {"c", "d"}},
-                                                        0,
-                                                        &KeyMap::addRowBelowLast,
-                                                        false,
-                                                        {{"a", "b"}, {"c", "d"}},
-                                                        0},
-                                         RowCommandCase{"NoAddBelowWithoutAKey",
-                                                        {{"a", "b"}, {"", ""}},
-                                                        1,
-                                                        &KeyMap::addRowBelowLast,
-                                                        false,
-                                                        {{"a", "b"}, {"", ""}},
-                                                        1}),
+INSTANTIATE_TEST_SUITE_P(Commands, RowCommandTest, testing::ValuesIn(test::rowCommandCases()),
                          CaseName{});
-
-struct DeleteCase {
-    const char* name;
-    Rows rows;
-    std::size_t current;
-    Rows expected;
-    std::size_t expectedCurrent;
-};
-
-class DeleteCurrentRowTest : public testing::TestWithParam<DeleteCase> {};
-
-TEST_P(DeleteCurrentRowTest, RemovesTheCursorsRowAndKeepsOneRow)
-{
-    const DeleteCase& c = GetParam();
-    KeyMap map = mapOf(c.rows, c.current);
-    map.deleteCurrentRow();
-    EXPECT_EQ(map.rows(), c.expected);
-    EXPECT_EQ(map.currentRow(), c.expectedCurrent);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Deletes, DeleteCurrentRowTest,
-    testing::Values(
-        DeleteCase{"Middle", {{"a", "b"}, {"c", "d"}, {"e", "f"}}, 1, {{"a", "b"}, {"e", "f"}}, 1},
-        DeleteCase{"LastMovesTheCursorUp", {{"a", "b"}, {"c", "d"}}, 1, {{"a", "b"}}, 0},
-        DeleteCase{"OnlyRowIsEmptied", {{"a", "b"}}, 0, {{"", ""}}, 0}),
-    CaseName{});
 
 TEST(KeyMapTest, ADeletedKeyMayBeUsedAgain)
 {

@@ -12,7 +12,7 @@
 // clearCalls(); failAt(step, n) fails the n-th call of that step, and may be
 // given several times. A failing call fails the way the real one would:
 //   - read, createTemporary, create, openForOverwrite, replace: nothing is done
-//     on disk; a UserError with the real message and kInjectedReason as the
+//     on disk; a FileIo UserError with the real message and kInjectedReason as the
 //     system's reason (read: the "Cannot open file" message);
 //   - write: stores the first half of the bytes, as a disk that fills up does,
 //     then throws UserError("Stream write error");

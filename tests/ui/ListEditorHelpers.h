@@ -12,9 +12,10 @@
 
 #include "charcodes/KeyMap.h"
 #include "charcodes/OemCode.h"
+#include "tests/support/KeyMapCases.h"
 #include "ui/ValueListEditor.h"
 
-using Rows = std::vector<quillfax::KeyMapRow>;
+using quillfax::test::Rows;
 Q_DECLARE_METATYPE(Rows)
 
 namespace quillfax {
@@ -32,7 +33,7 @@ inline char* toString(const std::vector<KeyMapRow>& rows)
 }  // namespace quillfax
 
 // The rows of a new list editor: one empty row.
-inline const Rows kStart = {{"", ""}};
+inline const Rows& kStart = quillfax::test::kStartRows;
 
 // The cell editor open in `view`, or none.
 inline QLineEdit* openCellEditor(const TValueListEditor* view)

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "charcodes/KeyMap.h"
+#include "charcodes/OemCode.h"
+#include "tests/support/KeyMapCases.h"
 #include "tests/ui/ListEditorHelpers.h"
 #include "ui/ValueListEditor.h"
 
@@ -175,14 +177,10 @@ void TestValueListEditor::refusedEdits_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
 
-    const Rows abAndEmpty = {{"a", "b"}, {"", ""}};
-    QTest::newRow("duplicate key") << abAndEmpty << QStringLiteral("a")
-                                   << QStringLiteral("A key with the name of \"a\" already exists");
-    QTest::newRow("duplicate key in code page 1252")
-        << Rows{{"\xE9", "b"}, {"", ""}} << QStringLiteral("\u00E9")
-        << QStringLiteral("A key with the name of \"\u00E9\" already exists");
-    QTest::newRow("equals sign") << abAndEmpty << QStringLiteral("=")
-                                 << QStringLiteral("Key may not contain equals sign (\"=\")");
+    for (const quillfax::test::RefusedKeyCase& c : quillfax::test::refusedKeyCases()) {
+        QTest::newRow(c.name) << c.rows << QString::fromStdString(quillfax::ansiTextToUtf8(c.key))
+                              << QString::fromStdString(c.message);
+    }
 }
 
 void TestValueListEditor::refusedEdits()
@@ -191,7 +189,8 @@ void TestValueListEditor::refusedEdits()
     QFETCH(QString, typed);
     QFETCH(QString, message);
 
-    setRows(rows, 1);
+    const int lastRow = static_cast<int>(rows.size()) - 1;
+    setRows(rows, lastRow);
     QSignalSpy edited(editor_.get(), &TValueListEditor::edited);
     QStringList reported;
     bool editorOpenWhenReported = false;
@@ -208,7 +207,7 @@ void TestValueListEditor::refusedEdits()
     // A modal report must not find an editor that would commit again on losing focus.
     QVERIFY(!editorOpenWhenReported);
     QCOMPARE(editor_->keyMap().rows(), rows);
-    QCOMPARE(editor_->model()->index(1, 0).data().toString(), QString());
+    QCOMPARE(editor_->model()->index(lastRow, 0).data().toString(), QString());
     QCOMPARE(edited.count(), 0);
 }
 
@@ -218,26 +217,36 @@ void TestValueListEditor::rowKeys_data()
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    using quillfax::test::RowCommand;
+
+    // The key map's row commands, through the keys that give them.
+    for (const quillfax::test::RowCommandCase& c : quillfax::test::rowCommandCases()) {
+        const int current = static_cast<int>(c.current);
+        const int expectedCurrent = static_cast<int>(c.expectedCurrent);
+        switch (c.command) {
+        case RowCommand::InsertAboveCurrent:
+            QTest::newRow(c.name) << c.rows << current << Qt::Key_Insert << none << c.expected
+                                  << expectedCurrent;
+            break;
+        case RowCommand::AddBelowLast:
+            // Down adds only on the last row; elsewhere it moves (below).
+            if (c.current + 1 == c.rows.size()) {
+                QTest::newRow(c.name)
+                    << c.rows << current << Qt::Key_Down << none << c.expected << expectedCurrent;
+            }
+            break;
+        case RowCommand::DeleteCurrent:
+            QTest::newRow(c.name) << c.rows << current << Qt::Key_Delete << ctrl << c.expected
+                                  << expectedCurrent;
+            break;
+        }
+    }
+
+    // Keys of the editor alone.
     const Rows ab = {{"a", "b"}};
     const Rows abCd = {{"a", "b"}, {"c", "d"}};
     const Rows abCdEf = {{"a", "b"}, {"c", "d"}, {"e", "f"}};
-    const Rows abEmpty = {{"a", "b"}, {"", ""}};
-
-    QTest::newRow("Down on the last row adds a row")
-        << ab << 0 << Qt::Key_Down << none << Rows{{"a", "b"}, {"", ""}} << 1;
-    QTest::newRow("Down on a last row without a key")
-        << abEmpty << 1 << Qt::Key_Down << none << abEmpty << 1;
-    QTest::newRow("Down on a last row with only a value")
-        << Rows{{"", "v"}} << 0 << Qt::Key_Down << none << Rows{{"", "v"}} << 0;
     QTest::newRow("Down on an earlier row moves") << abCd << 0 << Qt::Key_Down << none << abCd << 1;
-    QTest::newRow("Insert above a row with a key")
-        << abCd << 1 << Qt::Key_Insert << none << Rows{{"a", "b"}, {"", ""}, {"c", "d"}} << 1;
-    QTest::newRow("Insert on a row without a key")
-        << abEmpty << 1 << Qt::Key_Insert << none << abEmpty << 1;
-    QTest::newRow("Ctrl+Delete a middle row")
-        << abCdEf << 1 << Qt::Key_Delete << ctrl << Rows{{"a", "b"}, {"e", "f"}} << 1;
-    QTest::newRow("Ctrl+Delete the last row") << abCd << 1 << Qt::Key_Delete << ctrl << ab << 0;
-    QTest::newRow("Ctrl+Delete the only row") << ab << 0 << Qt::Key_Delete << ctrl << kStart << 0;
     QTest::newRow("Delete alone keeps the row") << ab << 0 << Qt::Key_Delete << none << ab << 0;
     QTest::newRow("Ctrl+Up goes to the first row")
         << abCdEf << 2 << Qt::Key_Up << ctrl << abCdEf << 0;
