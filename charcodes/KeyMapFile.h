@@ -33,8 +33,9 @@ inline constexpr std::size_t kKeyMapMaxFileBytes = 1 + 2 * kKeyMapMaxEntries;
 std::optional<std::string> findKeyMapFile(const std::string& workDir, const FileSystem& fs);
 
 // Adds the entries of `file` to `keyMap` one by one with the add-pair-at-end
-// rule. An entry whose key the map already holds with the same value is
-// skipped, so opening a second font of the same folder adds nothing.
+// rule (the window starts from an empty map, so that the list shows the
+// folder's key map alone). An entry whose key the map already holds with the
+// same value is skipped: a file that repeats a pair loses nothing by it.
 // Errors stop at the entry where they happen; the rows added before stay:
 //   - an empty file, or fewer than 1 + 2N bytes: UserError("Stream read error");
 //   - a key held with another value: the duplicate-key error;

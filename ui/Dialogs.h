@@ -27,7 +27,7 @@ public:
     // Shows the open-file dialog. On a choice stores the full name in
     // dialog.FileName and returns true; false when cancelled.
     virtual bool executeOpen(QWidget* parent, TOpenDialog& dialog) = 0;
-    // A plain message: the text, no icon, one OK button.
+    // A plain message: the text, no icon, one OK button, centred on the screen.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     // The standard error report for an error that ended a command.
     void showError(QWidget* parent, const QString& message)
@@ -47,9 +47,10 @@ protected:
     virtual void showErrorText(QWidget* parent, const QString& text) = 0;
 };
 
-// "Font files (*.ff)|*.FF" as Qt name filters: each description keeps its
-// words, and its patterns are listed in lower and upper case so that names
-// ending in either show on a case-sensitive file system.
+// "Font files (*.ff)|*.FF" as Qt name filters. A description that already
+// shows its patterns, in any letter case, is kept as it reads; any other gets
+// its patterns appended in brackets. The open dialog matches the patterns
+// without regard to case, so "*.ff" lists names ending in ".FF" and ".ff".
 QStringList qtNameFilters(const QString& filter);
 
 // The dialogs of this desktop, captioned with the application title.

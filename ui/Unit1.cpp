@@ -38,12 +38,9 @@ constexpr int kClientWidth = 977;
 constexpr int kClientHeight = 686;
 constexpr QPoint kClientOrigin(274, 200);
 constexpr int kColourItemHeight = 16;
-constexpr int kSpinnerMaximum = 100;
-
-QString characterText(char32_t c) { return QString::fromUcs4(&c, 1); }
-
-// The character of OEM byte `oem`, as the symbol label and the copy question show it.
-QString oemCharacterText(std::uint8_t oem) { return characterText(quillfax::oemToUnicode(oem)); }
+// The widest glyph and the tallest font the FF format holds, so that the
+// spinners show every glyph's true size and any width can be typed.
+constexpr int kSpinnerMaximum = 255;
 
 // The ANSI code of the first character of `text`; '?' for one outside code page 1252.
 std::uint8_t firstAnsiCode(const QString& text)
@@ -133,9 +130,10 @@ void TForm1::createControls()
     // edWidth and udWidth: the spin box's edit is the edit, its arrows the up-down.
     udWidth = makeSpinner(client, "udWidth", {681, 69, 45, 21}, kSpinnerMaximum);
     edWidth = udWidth->findChild<QLineEdit*>();
-    udHeight = makeSpinner(client, "udHeight", {687, 103, 45, 21}, kSpinnerMaximum);
+    // Only the height's up-down is disabled: its edit stays readable and in the tab order.
+    udHeight =
+        makeSpinner(client, "udHeight", {687, 103, 45, 21}, kSpinnerMaximum, TSpinArrows::Disabled);
     edHeight = udHeight->findChild<QLineEdit*>();
-    udHeight->setEnabled(false);
 
     ColorBox1 = new QComboBox(client);
     ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
@@ -223,10 +221,7 @@ void TForm1::FillColorBox()
 void TForm1::OpenFF1Click()
 {
     runCommand([this] {
-        // A cell still being typed in is part of what the save question is about.
-        if (!ValueListEditor1->commitEdit()) {
-            return;
-        }
+        commitPendingKeyMapEdit();
         OpenDialog.Filter = QStringLiteral("Font files (*.ff)|*.FF");
         OpenDialog.DefaultExt = QStringLiteral("FF");
         if (!dialogs_.executeOpen(this, OpenDialog)) {
@@ -247,8 +242,14 @@ void TForm1::OpenFF1Click()
             QFile::encodeName(QFileInfo(OpenDialog.FileName).absolutePath()).toStdString();
         modified_ = false;
 
-        // The box shows the new font even when its key map then fails to load.
-        PaintBox->repaintNow();
+        // The boxes show the new font even when its key map then fails to
+        // load. A glyph still selected is shown as a pick shows it, so that
+        // the EditChar box, its cells and the spinners are the new font's.
+        if (quillfax::isGlyphIndex(font_, selected_)) {
+            showPickedGlyph(selected_);
+        } else {
+            PaintBox->repaintNow();
+        }
         readFolderKeyMap();
     });
 }
@@ -261,9 +262,7 @@ bool TForm1::saveFont()
         dialogs_.showMessage(this, QStringLiteral("No font is open. Open a font file first."));
         return false;
     }
-    if (!ValueListEditor1->commitEdit()) {
-        return false;
-    }
+    commitPendingKeyMapEdit();
     bool saved = false;
     runCommand([this, &saved] {
         quillfax::saveFontFile(currentFileName_, font_, *unpacked_, fs_,
@@ -278,12 +277,23 @@ bool TForm1::saveFont()
     return saved;
 }
 
+void TForm1::commitPendingKeyMapEdit()
+{
+    // A refused edit is reported and its cell keeps what it held; the command
+    // goes on with the rows as they stand rather than being blocked by a cell.
+    ValueListEditor1->commitEdit();
+}
+
 void TForm1::readFolderKeyMap()
 {
-    // Rows added before an error stay in the key map, so they are shown
-    // whether or not the load gets to the end. Loaded rows are no edit.
+    // The list holds the key map of the open font's folder only, so that a
+    // save never writes one folder's rows into another folder's file. Rows
+    // read before an error stay, so they are shown whether or not the load
+    // gets to the end. Loaded rows are no edit.
+    quillfax::KeyMap& keyMap = ValueListEditor1->keyMap();
+    keyMap = quillfax::KeyMap();
     try {
-        quillfax::LoadKeyMap(workingDirectory_, ValueListEditor1->keyMap(), fs_);
+        quillfax::LoadKeyMap(workingDirectory_, keyMap, fs_);
     } catch (...) {
         ValueListEditor1->refresh();
         throw;
@@ -310,10 +320,7 @@ bool TForm1::saveChangesFirst(const QString& before)
     if (!fontOpen()) {
         return true;
     }
-    // A refused cell edit is reported, and the window stays as it is.
-    if (!ValueListEditor1->commitEdit()) {
-        return false;
-    }
+    commitPendingKeyMapEdit();
     if (!modified_) {
         return true;
     }
@@ -342,13 +349,18 @@ void TForm1::PaintBoxMouseDown(int x, int y)
         if (!quillfax::isGlyphIndex(font_, index)) {
             return;
         }
-        const TLetter& letter = quillfax::glyphAt(font_, index);
-        udWidth->setValue(letter.width);
-        udHeight->setValue(letter.height);
-        selected_ = index;
-        PaintBox_editchar->repaintNow();
-        PaintBox->repaintNow();
+        showPickedGlyph(index);
     });
+}
+
+void TForm1::showPickedGlyph(int index)
+{
+    const TLetter& letter = quillfax::glyphAt(font_, index);
+    udWidth->setValue(letter.width);
+    udHeight->setValue(letter.height);
+    selected_ = index;
+    PaintBox_editchar->repaintNow();
+    PaintBox->repaintNow();
 }
 
 // --- EditChar box.
@@ -365,7 +377,7 @@ TLetter* TForm1::editableGlyph()
 void TForm1::showCodeLabels(const quillfax::CodeLabels& labels)
 {
     setLabelText(Label6, QString::fromStdString(labels.wincode));
-    setLabelText(Label8, oemCharacterText(labels.oemByte));
+    setLabelText(Label8, oemScreenCharacter(labels.oemByte));
     setLabelText(Label3, QString::fromStdString(labels.oemCode));
 }
 
@@ -457,7 +469,7 @@ void TForm1::Button3Click()
         }
 
         const auto symbolOf = [](int glyph) {
-            return oemCharacterText(quillfax::codeLabelsForGlyph(glyph).oemByte);
+            return oemScreenCharacter(quillfax::codeLabelsForGlyph(glyph).oemByte);
         };
         const QString question = QStringLiteral("Replace ") + symbolOf(target) +
                                  QStringLiteral(" char with ") + symbolOf(selected_) +

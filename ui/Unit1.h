@@ -120,8 +120,13 @@ private:
     // Saves the font and then the key map as Save And Compress does; false
     // when either was not saved.
     bool saveFont();
-    // Adds the entries of the key-map file of the font's folder to the list editor.
+    // Stores a cell still being typed in; a refusal is reported, not a stop.
+    void commitPendingKeyMapEdit();
+    // Replaces the list editor's rows with the key map of the font's folder.
     void readFolderKeyMap();
+    // Selects glyph `index`, puts its size into the spinners and repaints
+    // both boxes, as a pick in the charset box does.
+    void showPickedGlyph(int index);
     // Before unsaved changes would be lost: true to go on, false to stay.
     bool saveChangesFirst(const QString& before);
     // The glyph the EditChar box can draw and edit, or none.

@@ -291,6 +291,9 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->resizeSection(kKeyColumn, kKeyColumnWidth);
     horizontalHeader()->resizeSection(kValueColumn, kValueColumnWidth);
+    // A highlighted title is drawn bold, and "Key to display" then no longer
+    // fits its column: the titles look the same wherever the cursor is.
+    horizontalHeader()->setHighlightSections(false);
     setShowGrid(false);  // drawn 2 pixels wide by the delegate
     setWordWrap(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -324,6 +327,8 @@ bool TValueListEditor::commitEdit()
     const int refusalsBefore = refusals_;
     commitData(editor);
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // The editor is closed: the refusal can be reported before the caller goes on.
+    deliverReports();
     return refusals_ == refusalsBefore;
 }
 
@@ -461,5 +466,14 @@ void TValueListEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEd
 void TValueListEditor::reportError(const QString& message)
 {
     ++refusals_;
-    QTimer::singleShot(0, this, [this, message] { emit errorRaised(message); });
+    pendingReports_.append(message);
+    QTimer::singleShot(0, this, [this] { deliverReports(); });
+}
+
+void TValueListEditor::deliverReports()
+{
+    const QStringList reports = std::exchange(pendingReports_, {});
+    for (const QString& message : reports) {
+        emit errorRaised(message);
+    }
 }

@@ -12,6 +12,7 @@
 // the cell as it was and is reported through errorRaised.
 
 #include <QAbstractItemDelegate>
+#include <QStringList>
 #include <QTableView>
 
 #include "charcodes/KeyMap.h"
@@ -41,15 +42,18 @@ public:
     void refresh();
 
     // Stores what is typed in a cell whose editor is still open and closes
-    // the editor, so that a save sees it. False when the edit was refused.
+    // the editor, so that a save sees it. False when the edit was refused:
+    // the cell keeps what it held, and the refusal has been reported through
+    // errorRaised before this returns.
     bool commitEdit();
 
 signals:
     // The user changed the rows (an edit, an added or deleted row).
     void edited();
     // An edit was refused; `message` is for the standard error report. It is
-    // delivered from the event loop once the cell's editor has closed, so that
-    // a modal report cannot take the focus from an editor still open.
+    // delivered once the cell's editor has closed (from the event loop, or by
+    // commitEdit), so that a modal report cannot take the focus from an
+    // editor still open.
     void errorRaised(const QString& message);
 
 protected:
@@ -72,6 +76,7 @@ private:
     // Puts the view's cursor on the key map's current row, in `column`.
     void showCurrentRow(int column);
     void reportError(const QString& message);
+    void deliverReports();
 
     quillfax::KeyMap keyMap_;
     TKeyMapModel* model_ = nullptr;
@@ -81,4 +86,5 @@ private:
     // Set while the editor moves its own cursor, which keyMap_ already knows.
     bool movingCursor_ = false;
     int refusals_ = 0;
+    QStringList pendingReports_;
 };

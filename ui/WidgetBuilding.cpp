@@ -43,6 +43,14 @@ void fitLabel(QLabel* label)
     }
 }
 
+class TArrowlessSpinBox final : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    StepEnabled stepEnabled() const override { return StepNone; }
+};
+
 }  // namespace
 
 QFont sansFont(int pixels, bool bold) { return pixelFont(sansFamily(), pixels, bold); }
@@ -74,9 +82,11 @@ void setLabelText(QLabel* label, const QString& text)
     fitLabel(label);
 }
 
-QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry, int maximum)
+QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry, int maximum,
+                      TSpinArrows arrows)
 {
-    auto* spinner = new QSpinBox(parent);
+    QSpinBox* spinner =
+        arrows == TSpinArrows::Enabled ? new QSpinBox(parent) : new TArrowlessSpinBox(parent);
     spinner->setObjectName(QString::fromLatin1(name));
     spinner->setGeometry(geometry);
     spinner->setRange(0, maximum);

@@ -34,8 +34,13 @@ QLabel* makeBoxCaption(QWidget* parent, const char* name, const char* text, cons
 // Sets the text and lets the label grow to show it.
 void setLabelText(QLabel* label, const QString& text);
 
-// A spin box of range 0 to `maximum`, step 1, no wrap-around, at 0.
-QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry, int maximum);
+enum class TSpinArrows { Enabled, Disabled };
+
+// A spin box of range 0 to `maximum`, step 1, no wrap-around, at 0. With its
+// arrows disabled it only shows its value: neither the arrows, the arrow keys
+// nor the wheel step it, and its edit stays enabled.
+QSpinBox* makeSpinner(QWidget* parent, const char* name, const QRect& geometry, int maximum,
+                      TSpinArrows arrows = TSpinArrows::Enabled);
 
 // A small square of `colour` with a black frame, for an item of the colour box.
 QIcon swatch(QRgb colour);

@@ -171,3 +171,15 @@ open_through_dialog() {
   xdotool key Return
   wait_until 10 is_hidden "$dialog" || fail "the open dialog did not close"
 }
+
+# A screenshot of the editor's window, menu bar included, into `$1`.
+grab_window() {
+  import -window "$wid" "$1" || fail "could not take a screenshot"
+}
+# The colour of client-area pixel (`$2`, `$3`) in the screenshot `$1`, as
+# ImageMagick names it, for comparing with $black and $silver.
+black='srgb(0,0,0)'
+silver='srgb(192,192,192)'
+window_pixel() {
+  convert "$1" -format "%[pixel:p{$2,$(($3 + menu))}]" info:
+}

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Starts the editor in its own Xvfb, opens a font through the file dialog,
 # picks glyph 64 ("A"), chooses clAqua, paints pixel (2, 3), saves through the
-# menu, exits, and checks the saved file with quillfax-font dump.
+# menu; opens a second font of other sizes with glyph 64 still selected,
+# checks on a screenshot that the EditChar box shows the new glyph's grid,
+# paints a cell of it and saves; exits, and checks both saved files with
+# quillfax-font dump.
 #   smoke_editor.sh QUILLFAX QUILLFAX_FONT
 set -euo pipefail
 
@@ -10,7 +13,7 @@ fonttool=${2:?usage: smoke_editor.sh QUILLFAX QUILLFAX_FONT}
 
 program=smoke_editor
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
-need_tools Xvfb xdotool xdpyinfo xwininfo
+need_tools Xvfb xdotool xdpyinfo xwininfo import convert
 
 start_private_session
 
@@ -55,9 +58,49 @@ sleep 0.2
 # --- Paint pixel (2, 3): cells of 40 x 59 in the EditChar box.
 click $((320 + 2 * 40 + 20)) $((8 + 3 * 59 + 30))
 
-# --- Save And Compress, then Exit.
+# --- Save And Compress.
 file_menu 2
 wait_until 15 test -f "$font.bak" || fail "Save And Compress wrote no backup"
+
+# --- A second font in another folder, height 4, glyph 64 4 wide and blank,
+# opened while glyph 64 is still selected: the EditChar box shows its grid of
+# 80 x 118 cells, not the old one of 40 x 59.
+mkdir "$work/second"
+ff2=$work/second.ff.bin
+{
+  printf '\x04\x04'
+  for ((i = 0; i < 128; i++)); do
+    if ((i == 64)); then printf '\x04'; else printf '\x00'; fi
+  done
+  for ((i = 0; i < 128; i++)); do
+    if ((i == 64)); then printf '\x82\x01'; else printf '\x00\x00'; fi
+  done
+  printf '\x00\x00\x00\x00'
+} >"$ff2"
+second=$work/second/OTHER.FF
+"$fonttool" pack "$ff2" "$second" >/dev/null 2>&1 || fail "could not make the second font"
+rm -f "$second.bak"
+open_through_dialog "$second"
+sleep 0.5
+grab_window "$work/second-open.png"
+# Box x 40 is a line of the old grid only, x 80 one of both.
+[[ $(window_pixel "$work/second-open.png" $((320 + 40)) $((8 + 30))) == "$black" ]] ||
+  fail "after the second Open the EditChar box still shows the old glyph's grid"
+[[ $(window_pixel "$work/second-open.png" $((320 + 80)) $((8 + 30))) == "$silver" ]] ||
+  fail "after the second Open the EditChar box shows no grid of the new glyph"
+
+# --- A click on cell (1, 1) of the grid shown paints pixel (1, 1) of the new
+# glyph (the old grid would have put it at (3, 3)); then save.
+focus_editor
+click $((320 + 80 + 40)) $((8 + 118 + 59))
+file_menu 2
+wait_until 15 test -f "$second.bak" || fail "the second save wrote no backup"
+dump=$("$fonttool" dump "$second") || fail "the second font does not load: $dump"
+pixels=$(grep -o '"pixels":"[0-3]*"' <<<"$dump" | sed -n '65p' | sed 's/.*:"\(.*\)"/\1/')
+[[ $pixels == "0000010000000000" ]] ||
+  fail "glyph 64 of the second font after the click: $pixels (expected 0000010000000000)"
+
+# --- Exit.
 file_menu 3
 wait_until 15 has_ended "$editor_pid" || fail "the editor did not exit"
 status=0

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdint>
 #include <vector>
 
 #include "tests/ui/EditorHarness.h"
@@ -35,6 +36,9 @@ private slots:
     void deletingTheCharacterChangesNothing();
     void typedSelectionRepaintsOnlyTheEditCharBox();
     void pickShowsTheCodesOfTheGlyph();
+    void screenCharacters_data();
+    void screenCharacters();
+    void controlCodesDrawTheirScreenCharacters();
 };
 
 void CodesTest::oemConversion_data()
@@ -188,6 +192,58 @@ void CodesTest::pickShowsTheCodesOfTheGlyph()
     e.pick(0);
     QCOMPARE(e.form.Label6->text(), QStringLiteral("1"));
     QCOMPARE(e.form.Label3->text(), QStringLiteral("1"));
+}
+
+void CodesTest::screenCharacters_data()
+{
+    QTest::addColumn<int>("oem");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1: a face") << 1 << QStringLiteral("\u263A");
+    QTest::newRow("2: a dark face") << 2 << QStringLiteral("\u263B");
+    QTest::newRow("3: a heart") << 3 << QStringLiteral("\u2665");
+    QTest::newRow("10: a dark ring") << 10 << QStringLiteral("\u25D9");
+    QTest::newRow("20: the pilcrow") << 20 << QStringLiteral("\u00B6");
+    QTest::newRow("31: a down triangle") << 31 << QStringLiteral("\u25BC");
+    QTest::newRow("32: the blank") << 32 << QStringLiteral(" ");
+    QTest::newRow("65: A") << 65 << QStringLiteral("A");
+    QTest::newRow("127: a house") << 127 << QStringLiteral("\u2302");
+    QTest::newRow("130: code page 850's e acute") << 130 << QStringLiteral("\u00E9");
+    QTest::newRow("176: a shade") << 176 << QStringLiteral("\u2591");
+}
+
+void CodesTest::screenCharacters()
+{
+    QFETCH(int, oem);
+    QFETCH(QString, shown);
+    QCOMPARE(oemScreenCharacter(static_cast<std::uint8_t>(oem)), shown);
+}
+
+// Codes 1 to 31 and 127 show the screen's graphic characters: each draws a
+// picture of its own in the symbol label and names its glyph in the copy question.
+void CodesTest::controlCodesDrawTheirScreenCharacters()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    e.open(codesFont());
+    const QRgb background = e.form.Label8->palette().color(QPalette::Window).rgb();
+    std::vector<QImage> pictures;
+    for (const int glyph : {0, 1, 2}) {
+        e.pick(glyph);
+        QCOMPARE(e.form.Label3->text(), QString::number(glyph + 1));
+        const QImage picture = e.form.Label8->grab().toImage();
+        QVERIFY2(!allPixels(picture, background), qPrintable(QString::number(glyph + 1)));
+        for (const QImage& other : pictures) {
+            QVERIFY(picture != other);
+        }
+        pictures.push_back(picture);
+    }
+    e.pick(126);
+    QCOMPARE(e.form.Label8->text(), QStringLiteral("\u2302"));
+
+    e.pick(0);
+    e.copyTo(QString(QChar(2)), false);
+    QCOMPARE(e.dialogs.transcript(),
+             QStringList{QStringLiteral("Confirm: Replace \u263B char with \u263A char?")});
 }
 
 QTEST_MAIN(CodesTest)

@@ -3,11 +3,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +73,7 @@ private slots:
     void openDialogListsBothCasesAndOffersTheLastName();
     void messageBoxes_data();
     void messageBoxes();
+    void plainMessagesAreCentredOnTheScreen();
     void confirmAnswers();
     void saveQuestionAnswers_data();
     void saveQuestionAnswers();
@@ -111,11 +114,15 @@ void DialogsTest::nameFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("qt");
+    // The dialog matches without regard to case, so a description that shows
+    // its patterns in another case reads as it is written.
     QTest::newRow("the font filter")
-        << "Font files (*.ff)|*.FF" << QStringList{"Font files (*.ff *.FF)"};
+        << "Font files (*.ff)|*.FF" << QStringList{"Font files (*.ff)"};
     QTest::newRow("several patterns and entries")
         << "Texts|*.txt;*.Log|All files (*.*)|*.*"
-        << QStringList{"Texts (*.txt *.TXT *.log *.LOG)", "All files (*.*)"};
+        << QStringList{"Texts (*.txt *.Log)", "All files (*.*)"};
+    QTest::newRow("a description showing other patterns gets its own")
+        << "Fonts (*.fnt)|*.FF" << QStringList{"Fonts (*.fnt) (*.FF)"};
     QTest::newRow("empty") << "" << QStringList{};
 }
 
@@ -140,7 +147,10 @@ void DialogsTest::openDialogSettingsAndTypedNameGetsTheExtension()
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
             // The name need not exist.
             QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
-            QCOMPARE(dialog->nameFilters(), QStringList{"Font files (*.ff *.FF)"});
+            QCOMPARE(dialog->nameFilters(), QStringList{"Font files (*.ff)"});
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types != nullptr);
+            QCOMPARE(types->currentText(), QStringLiteral("Font files (*.ff)"));
             QCOMPARE(dialog->defaultSuffix(), QStringLiteral("FF"));
             QVERIFY(dialog->isSizeGripEnabled());
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -218,6 +228,44 @@ void DialogsTest::messageBoxes()
         dialogs.showMessage(nullptr, text);
     }
     QVERIFY(ran);
+}
+
+// A plain message stands in the middle of the screen, not over the window
+// that shows it; the other boxes stay over their window.
+void DialogsTest::plainMessagesAreCentredOnTheScreen()
+{
+    QWidget window;
+    window.setGeometry(10, 10, 200, 150);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    const QPoint windowCentre = window.frameGeometry().center();
+    QVERIFY((screenCentre - windowCentre).manhattanLength() > 100);
+
+    TQtDialogs dialogs;
+    for (const bool plain : {true, false}) {
+        QPoint centre;
+        bool ran = false;
+        whenModal<QMessageBox>(
+            [&](QMessageBox* box) {
+                centre = box->frameGeometry().center();
+                box->button(QMessageBox::Ok)->click();
+            },
+            &ran);
+        if (plain) {
+            dialogs.showMessage(&window, QStringLiteral("Quillfax"));
+        } else {
+            dialogs.showError(&window, QStringLiteral("Stream read error"));
+        }
+        QVERIFY(ran);
+        const QPoint wanted = plain ? screenCentre : windowCentre;
+        QVERIFY2((centre - wanted).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centre %1,%2, wanted %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(wanted.x())
+                                .arg(wanted.y())));
+    }
 }
 
 void DialogsTest::confirmAnswers()

@@ -1,10 +1,11 @@
-// The key map in the window: loaded into the list editor at every Open from
-// the font's folder or its parent, written back last at every save, and its
-// edits counted as unsaved changes.
+// The key map in the window: at every Open the list editor shows the key map
+// of the font's folder or its parent, written back last at every save, and
+// its edits count as unsaved changes.
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QTest>
 
 #include <algorithm>
@@ -141,7 +142,11 @@ class KeyMapWindowTest : public QObject {
 private slots:
     void openLoadsTheKeyMapOfTheFontsFolder_data();
     void openLoadsTheKeyMapOfTheFontsFolder();
-    void secondOpenOfTheSameFolderAddsNothing();
+    void reopeningAFontOfTheSameFolderShowsItsKeyMapOnce();
+    void fontsOfTwoFoldersKeepTheirOwnKeyMaps_data();
+    void fontsOfTwoFoldersKeepTheirOwnKeyMaps();
+    void editedKeyMapIsSavedToItsOwnFolderBeforeTheNextOpen_data();
+    void editedKeyMapIsSavedToItsOwnFolderBeforeTheNextOpen();
     void failedLoadStillShowsTheNewFontAndTheRowsBefore_data();
     void failedLoadStillShowsTheNewFontAndTheRowsBefore();
     void saveWritesTheKeyMapLast_data();
@@ -152,8 +157,9 @@ private slots:
     void failingSaves();
     void keyMapEditsAndTheSaveQuestion_data();
     void keyMapEditsAndTheSaveQuestion();
-    void refusedCellEditStopsTheCommand_data();
-    void refusedCellEditStopsTheCommand();
+    void refusedCellEditIsReportedAndTheCommandGoesOn_data();
+    void refusedCellEditIsReportedAndTheCommandGoesOn();
+    void titlesStayReadableInBothColumns();
 };
 
 void KeyMapWindowTest::openLoadsTheKeyMapOfTheFontsFolder_data()
@@ -200,9 +206,9 @@ void KeyMapWindowTest::openLoadsTheKeyMapOfTheFontsFolder()
     QVERIFY(!e.form.isModified());
 }
 
-// Every Open appends the file again: entries already in the list are skipped,
-// so a second font of the same folder opens without an error.
-void KeyMapWindowTest::secondOpenOfTheSameFolderAddsNothing()
+// Open replaces the rows with the folder's key map: a font of the same folder
+// opened again shows that key map once, and without an error.
+void KeyMapWindowTest::reopeningAFontOfTheSameFolderShowsItsKeyMapOnce()
 {
     EditorHarness e;
     QVERIFY(e.show());
@@ -210,10 +216,97 @@ void KeyMapWindowTest::secondOpenOfTheSameFolderAddsNothing()
     e.dir.write(kFonts + "/movrel.txt", kTwoEntries);
     openFont(e, firstFont());
     openFont(e, secondFont(), "b.FF");
+    openFont(e, firstFont());
+
+    QCOMPARE(e.dialogs.shownOf(Kind::Open).size(), e.dialogs.shown.size());
+    QVERIFY(e.form.font() == firstFont());
+    checkRows(e.form, (Rows{{"a", "b"}, {"c", "d"}}));
+    QVERIFY(!e.form.isModified());
+}
+
+void KeyMapWindowTest::fontsOfTwoFoldersKeepTheirOwnKeyMaps_data()
+{
+    QTest::addColumn<Bytes>("inB");  // empty: no key-map file there
+    QTest::addColumn<Rows>("shown");
+    QTest::addColumn<Bytes>("savedInB");
+
+    QTest::newRow("the same key with another value")
+        << Bytes{0x01, 'a', 'y'} << Rows{{"a", "y"}} << Bytes{0x01, 'a', 'y'};
+    QTest::newRow("other keys") << kTwoEntries << Rows{{"a", "b"}, {"c", "d"}} << kTwoEntries;
+    QTest::newRow("no key map in B") << Bytes{} << kStart << Bytes{0x00};
+}
+
+// A/FONT.FF with a -> x, then B/OTHER.FF: the list shows B's key map alone,
+// and the save writes B's rows into B's file and leaves A's file alone.
+void KeyMapWindowTest::fontsOfTwoFoldersKeepTheirOwnKeyMaps()
+{
+    QFETCH(Bytes, inB);
+    QFETCH(Rows, shown);
+    QFETCH(Bytes, savedInB);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string a = e.makeFolder("A") + "/FONT.FF";
+    const std::string b = e.makeFolder("B") + "/OTHER.FF";
+    const Bytes inA = {0x01, 'a', 'x'};
+    e.dir.write("A/movrel.txt", inA);
+    if (!inB.empty()) {
+        e.dir.write("B/movrel.txt", inB);
+    }
+    quillfax::test::writeFontFile(a, firstFont());
+    quillfax::test::writeFontFile(b, secondFont());
+    e.openPath(a);
+    checkRows(e.form, (Rows{{"a", "x"}}));
+    e.openPath(b);
 
     QCOMPARE(e.dialogs.shownOf(Kind::Open).size(), e.dialogs.shown.size());
     QVERIFY(e.form.font() == secondFont());
-    checkRows(e.form, (Rows{{"a", "b"}, {"c", "d"}}));
+    checkRows(e.form, shown);
+    QVERIFY(!e.form.isModified());
+
+    e.dialogs.clear();
+    e.form.SaveAndCompress1->trigger();
+    QVERIFY(e.dialogs.shown.empty());
+    QCOMPARE(e.dir.read("B/movrel.txt"), savedInB);
+    QCOMPARE(e.dir.read("A/movrel.txt"), inA);
+    QVERIFY(!e.dir.exists("movrel.txt"));
+}
+
+// The key-map edits of the first folder are what the save question before
+// the second Open is about: Yes keeps them in the first folder's file.
+void KeyMapWindowTest::editedKeyMapIsSavedToItsOwnFolderBeforeTheNextOpen_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<Bytes>("inA");
+    QTest::newRow("Yes") << int(Answer::Yes) << Bytes{0x02, 'a', 'x', 'q', 'r'};
+    QTest::newRow("No") << int(Answer::No) << Bytes{0x01, 'a', 'x'};
+}
+
+void KeyMapWindowTest::editedKeyMapIsSavedToItsOwnFolderBeforeTheNextOpen()
+{
+    QFETCH(int, answer);
+    QFETCH(Bytes, inA);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string a = e.makeFolder("A") + "/FONT.FF";
+    const std::string b = e.makeFolder("B") + "/OTHER.FF";
+    e.dir.write("A/movrel.txt", Bytes{0x01, 'a', 'x'});
+    e.dir.write("B/movrel.txt", Bytes{0x01, 'a', 'y'});
+    quillfax::test::writeFontFile(a, firstFont());
+    quillfax::test::writeFontFile(b, secondFont());
+    e.openPath(a);
+    typeRows(e.form.ValueListEditor1, {{"a", "x"}, {"q", "r"}});
+    QVERIFY(e.form.isModified());
+
+    e.dialogs.clear();
+    e.dialogs.saveAnswers.push_back(static_cast<Answer>(answer));
+    e.openPath(b);
+
+    QCOMPARE(e.dialogs.shownOf(Kind::SaveQuestion).size(), std::size_t{1});
+    QCOMPARE(e.dir.read("A/movrel.txt"), inA);
+    QCOMPARE(e.dir.read("B/movrel.txt"), (Bytes{0x01, 'a', 'y'}));
+    checkRows(e.form, (Rows{{"a", "y"}}));
     QVERIFY(!e.form.isModified());
 }
 
@@ -224,21 +317,21 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore_data()
     QTest::addColumn<QString>("error");  // "%1": the second folder's key-map file
     QTest::addColumn<Rows>("expected");
 
-    // The list already holds a -> b from the first font's folder.
-    QTest::newRow("a key held with another value")
-        << Bytes{0x02, 'c', 'd', 'a', 'x'} << false
-        << "A key with the name of \"a\" already exists." << Rows{{"a", "b"}, {"c", "d"}};
+    // The first folder's row a -> b goes; the rows read before the error show.
+    QTest::newRow("a key twice with different values")
+        << Bytes{0x03, 'c', 'd', 'a', 'x', 'c', 'e'} << false
+        << "A key with the name of \"c\" already exists." << Rows{{"c", "d"}, {"a", "x"}};
     QTest::newRow("a count above its entries")
         << Bytes{0x03, 'c', 'd', 'e', 'f'} << false << "Stream read error."
-        << Rows{{"a", "b"}, {"c", "d"}, {"e", "f"}};
-    QTest::newRow("an empty file") << Bytes{} << false << "Stream read error." << Rows{{"a", "b"}};
+        << Rows{{"c", "d"}, {"e", "f"}};
+    QTest::newRow("an empty file") << Bytes{} << false << "Stream read error." << kStart;
     QTest::newRow("an equals sign as key")
         << Bytes{0x02, 'c', 'd', '=', 'x'} << false << "Key may not contain equals sign (\"=\")"
-        << Rows{{"a", "b"}, {"c", "d"}};
+        << Rows{{"c", "d"}};
     QTest::newRow("a file that cannot be read")
         << kTwoEntries << true
         << "Cannot open file \"%1\". " + QString::fromLatin1(quillfax::test::kInjectedReason) + "."
-        << Rows{{"a", "b"}};
+        << kStart;
 }
 
 // The charset box shows the font now in the model even when the key
@@ -485,46 +578,107 @@ void KeyMapWindowTest::keyMapEditsAndTheSaveQuestion()
     }
 }
 
-void KeyMapWindowTest::refusedCellEditStopsTheCommand_data()
+void KeyMapWindowTest::refusedCellEditIsReportedAndTheCommandGoesOn_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("Open") << "open";
-    QTest::newRow("Save And Compress") << "save";
-    QTest::newRow("Exit") << "exit";
+    QTest::addColumn<QStringList>("transcript");  // after the refusal's report
+    QTest::addColumn<Rows>("rows");
+
+    const QString refused = QStringLiteral("Error: A key with the name of \"a\" already exists.");
+    QTest::newRow("Save And Compress")
+        << "save" << QStringList{refused} << Rows{{"a", "b"}, {"", ""}};
+    QTest::newRow("Exit") << "exit"
+                          << QStringList{refused,
+                                         "SaveQuestion: Save changes to \"a.FF\" before closing?"}
+                          << Rows{{"a", "b"}, {"", ""}};
+    QTest::newRow("the close button")
+        << "close" << QStringList{refused, "SaveQuestion: Save changes to \"a.FF\" before closing?"}
+        << Rows{{"a", "b"}, {"", ""}};
+    QTest::newRow("Open") << "open"
+                          << QStringList{refused, "Open: %1",
+                                         "SaveQuestion: Save changes to \"a.FF\" before opening "
+                                         "another font?"}
+                          << Rows{{"a", "b"}, {"", ""}};
 }
 
 // A duplicate key typed but not yet stored is refused when the command
-// stores it; the command then does nothing, and the error is reported.
-void KeyMapWindowTest::refusedCellEditStopsTheCommand()
+// stores it: the refusal is reported, the cell keeps what it held, and the
+// command goes on with the rows as they stand.
+void KeyMapWindowTest::refusedCellEditIsReportedAndTheCommandGoesOn()
 {
     QFETCH(QString, command);
+    QFETCH(QStringList, transcript);
+    QFETCH(Rows, rows);
+
     EditorHarness e;
     QVERIFY(e.show());
-    openFont(e, firstFont());
+    const std::string font = openFont(e, firstFont());
+    e.pick(1);
+    e.chooseColour(3);
+    e.clickEditChar(1, 1);
     typeRows(e.form.ValueListEditor1, {{"a", "b"}, {"", ""}});
     typeInCell(e.form.ValueListEditor1, 1, TValueListEditor::kKeyColumn, QStringLiteral("a"),
                false);
-    const Bytes original = e.dir.read(kFonts + "/a.FF");
+    QVERIFY(openCellEditor(e.form.ValueListEditor1) != nullptr);
+    Ttipofont1 painted = firstFont();
+    painted.letters[1].pixels[0] = 3;
     e.dialogs.clear();
-    e.dialogs.saveAnswers.push_back(Answer::Yes);
-    e.fs.clearCalls();
 
-    if (command == "open") {
-        e.dialogs.answerOpen(fontPath(e));
-        e.form.OpenFF1->trigger();
-    } else if (command == "save") {
+    if (command == "save") {
         e.form.SaveAndCompress1->trigger();
+    } else if (command == "exit" || command == "close") {
+        e.dialogs.saveAnswers.push_back(Answer::Yes);
+        if (command == "exit") {
+            e.form.Exit1->trigger();
+        } else {
+            e.form.close();
+        }
     } else {
-        e.form.Exit1->trigger();
+        e.dialogs.answerOpen(font);
+        e.dialogs.saveAnswers.push_back(Answer::Yes);
+        e.form.OpenFF1->trigger();
     }
+    QCoreApplication::processEvents();
 
-    QTRY_COMPARE(e.dialogs.transcript(),
-                 QStringList{"Error: A key with the name of \"a\" already exists."});
-    QVERIFY(e.fs.calls().empty());
-    QCOMPARE(e.dir.read(kFonts + "/a.FF"), original);
-    QVERIFY(e.form.isVisible());
-    checkRows(e.form, (Rows{{"a", "b"}, {"", ""}}));
-    QVERIFY(e.form.isModified());
+    QCOMPARE(e.dialogs.transcript(),
+             transcript.replaceInStrings("%1", QString::fromStdString(font)));
+    // Each went on to save the font and the key map as they stand.
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), fontFileBytes(painted));
+    QCOMPARE(e.dir.read(kFonts + "/movrel.txt"), (Bytes{0x01, 'a', 'b'}));
+    QVERIFY(!e.form.isModified());
+    QCOMPARE(e.form.isVisible(), command == "save" || command == "open");
+    QVERIFY(openCellEditor(e.form.ValueListEditor1) == nullptr);
+    checkRows(e.form, command == "open" ? Rows{{"a", "b"}} : rows);
+}
+
+// The titles look the same wherever the cursor is (a highlighted title would
+// be drawn bold, and "Key to display" then loses its first and last letter),
+// and each fits its column in the window's font.
+void KeyMapWindowTest::titlesStayReadableInBothColumns()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    TValueListEditor* view = e.form.ValueListEditor1;
+    QHeaderView* header = view->horizontalHeader();
+    std::vector<QImage> drawn;
+    for (const int column : {TValueListEditor::kKeyColumn, TValueListEditor::kValueColumn}) {
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, column));
+        QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+        drawn.push_back(header->grab().toImage());
+    }
+    QCOMPARE(drawn[0], drawn[1]);
+
+    for (int section = 0; section < header->count(); ++section) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.section = section;
+        option.text = view->model()->headerData(section, Qt::Horizontal).toString();
+        option.fontMetrics = QFontMetrics(header->font());
+        const QSize needed =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        QVERIFY2(needed.width() <= header->sectionSize(section), qPrintable(option.text));
+    }
 }
 
 QTEST_MAIN(KeyMapWindowTest)

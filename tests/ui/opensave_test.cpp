@@ -72,7 +72,9 @@ class OpenSaveTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void openReadsTheFontAndRepaintsOnlyTheCharsetBox();
+    void openReadsTheFontAndRepaintsTheCharsetBox();
+    void openShowsTheSelectedGlyphOfTheNewFont_data();
+    void openShowsTheSelectedGlyphOfTheNewFont();
     void openOffersTheLastNameAndSetsTheFilter();
     void cancelledOpenChangesNothing();
     void saveWritesTheModelWithABackup();
@@ -89,14 +91,14 @@ private slots:
     void saveWithNoFontOpen();
 };
 
-void OpenSaveTest::openReadsTheFontAndRepaintsOnlyTheCharsetBox()
+// With no glyph selected a second Open draws only the charset box anew.
+void OpenSaveTest::openReadsTheFontAndRepaintsTheCharsetBox()
 {
     EditorHarness e;
     QVERIFY(e.show());
     e.open(firstFont());
-    e.pick(1);
+    e.form.udWidth->setValue(9);
     const Snapshot before(e.form);
-    const QString readout = e.form.Label2->text();
     const QString labels = e.form.Label1->text() + e.form.Label6->text() + e.form.Label3->text();
 
     // A folder with a blank and a non-ASCII letter in its name.
@@ -112,16 +114,74 @@ void OpenSaveTest::openReadsTheFontAndRepaintsOnlyTheCharsetBox()
     QCOMPARE(e.form.currentFileName(), path);
     QCOMPARE(e.form.workingDirectory(), folder);
     QVERIFY(!e.form.isModified());
-    // The same glyph index stays selected; only the charset box is drawn anew.
-    QCOMPARE(e.form.selectedGlyph(), 1);
+    QCOMPARE(e.form.selectedGlyph(), -1);
     EditorHarness expected;
     expected.open(secondFont());
     QCOMPARE(e.form.PaintBox->image(), expected.form.PaintBox->image());
     QCOMPARE(e.form.PaintBox_editchar->image(), before.editChar);
-    QCOMPARE(e.form.udWidth->value(), 5);
-    QCOMPARE(e.form.udHeight->value(), 6);
-    QCOMPARE(e.form.Label2->text(), readout);
+    QCOMPARE(e.form.udWidth->value(), 9);
     QCOMPARE(e.form.Label1->text() + e.form.Label6->text() + e.form.Label3->text(), labels);
+}
+
+void OpenSaveTest::openShowsTheSelectedGlyphOfTheNewFont_data()
+{
+    QTest::addColumn<int>("glyph");
+    // Glyph 3 is 3 x 6 in the first font and 2 x 9 in the second; glyph 0
+    // is 4 x 6 in the first and absent in the second.
+    QTest::newRow("a glyph of another size") << 3;
+    QTest::newRow("a glyph absent in the new font") << 0;
+}
+
+// A second Open with a glyph selected ends as a pick of that glyph in the
+// new font: the EditChar box, its cells and the spinners are the new glyph's,
+// so a click paints the cell shown and Wider/Tighter keeps the new width.
+void OpenSaveTest::openShowsTheSelectedGlyphOfTheNewFont()
+{
+    QFETCH(int, glyph);
+    EditorHarness e;
+    QVERIFY(e.show());
+    e.open(firstFont());
+    e.pick(glyph);
+    e.moveOverEditChar(5, 5);
+    const QString readout = e.form.Label2->text();
+    const QString codes = e.form.Label6->text() + e.form.Label3->text() + e.form.Label8->text();
+
+    const std::string path = e.makeFolder("second") + "/b.FF";
+    quillfax::test::writeFontFile(path, secondFont());
+    e.openPath(path);
+
+    EditorHarness picked;
+    QVERIFY(picked.show());
+    picked.open(secondFont());
+    picked.pick(glyph);
+    QCOMPARE(e.form.selectedGlyph(), glyph);
+    QCOMPARE(e.form.PaintBox_editchar->image(), picked.form.PaintBox_editchar->image());
+    QCOMPARE(e.form.PaintBox_editchar->grab().toImage(),
+             picked.form.PaintBox_editchar->grab().toImage());
+    QCOMPARE(e.form.PaintBox->image(), picked.form.PaintBox->image());
+    const quillfax::TLetter& now = e.glyph(glyph);
+    QCOMPARE(e.form.udWidth->value(), int(now.width));
+    QCOMPARE(e.form.udHeight->value(), int(now.height));
+    QCOMPARE(e.form.Label1->text(), QString::number(glyph));
+    QCOMPARE(e.form.Label6->text() + e.form.Label3->text() + e.form.Label8->text(), codes);
+    QCOMPARE(e.form.Label2->text(), readout);
+    QVERIFY(!e.form.isModified());
+
+    // Wider/Tighter right away leaves the glyph as it is.
+    e.form.Button2->click();
+    QVERIFY(e.glyph(glyph) == secondFont().letters[static_cast<std::size_t>(glyph)]);
+
+    // A click paints the cell under the pointer in the grid on screen.
+    e.chooseColour(1);
+    const QPoint inCell(1 * e.form.cellSize().width + 5, 1 * e.form.cellSize().height + 5);
+    e.clickEditChar(inCell.x(), inCell.y());
+    Ttipofont1 expected = secondFont();
+    quillfax::TLetter& letter = expected.letters[static_cast<std::size_t>(glyph)];
+    if (letter.present != 0) {
+        letter.pixels[quillfax::pixelIndex(letter.width, 1, 1)] = 1;
+        QCOMPARE(e.form.PaintBox_editchar->image().pixel(inCell), paletteColour(1));
+    }
+    QVERIFY(e.form.font() == expected);
 }
 
 void OpenSaveTest::openOffersTheLastNameAndSetsTheFilter()

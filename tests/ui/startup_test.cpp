@@ -11,7 +11,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "font/Palette.h"
 #include "tests/ui/EditorHarness.h"
@@ -25,6 +27,8 @@ private slots:
     void controls_data();
     void controls();
     void controlSettings();
+    void heightSpinnerOnlyShowsItsValue();
+    void tabOrder();
     void substituteFonts();
     void captionsDoNotRunIntoOtherControls();
     void clientAreaSizeAndPlace();
@@ -165,18 +169,19 @@ void StartupTest::controlSettings()
     QVERIFY(f.Edit1->validator() != nullptr);
     QCOMPARE(f.Edit3->maxLength(), 3);
 
+    // 255: the widest glyph and the tallest font the format holds.
     QCOMPARE(f.udWidth->minimum(), 0);
-    QCOMPARE(f.udWidth->maximum(), 100);
+    QCOMPARE(f.udWidth->maximum(), 255);
     QCOMPARE(f.udWidth->singleStep(), 1);
     QVERIFY(!f.udWidth->wrapping());
     QVERIFY(f.udWidth->isEnabled());
     QCOMPARE(f.udHeight->minimum(), 0);
-    QCOMPARE(f.udHeight->maximum(), 100);
-    QVERIFY(!f.udHeight->isEnabled());
+    QCOMPARE(f.udHeight->maximum(), 255);
     // The edits of the two spinners are reachable and show their positions.
     QVERIFY(f.edWidth != nullptr && f.edWidth->parent() == f.udWidth);
     QVERIFY(f.edHeight != nullptr && f.edHeight->parent() == f.udHeight);
     QCOMPARE(f.edWidth->text(), QStringLiteral("0"));
+    QCOMPARE(f.edHeight->text(), QStringLiteral("0"));
 
     for (QLabel* caption : {f.Label11, f.Label12, f.Label13}) {
         QVERIFY(!caption->isEnabled());
@@ -193,6 +198,60 @@ const QString kMetricCompatibleSans = QStringLiteral("Liberation Sans");
 bool hasMetricCompatibleSans() { return QFontDatabase::families().contains(kMetricCompatibleSans); }
 
 }  // namespace
+
+// Only the height's up-down is disabled: its arrows, the arrow keys and the
+// wheel leave the value alone, while its edit is enabled and drawn as the
+// width's is.
+void StartupTest::heightSpinnerOnlyShowsItsValue()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    TForm1& f = e.form;
+    f.udHeight->setValue(7);
+    QVERIFY(f.udHeight->isEnabled());
+    QVERIFY(f.edHeight->isEnabled());
+    QCOMPARE(f.edHeight->palette().color(QPalette::Text),
+             f.edWidth->palette().color(QPalette::Text));
+
+    QStyleOptionSpinBox option;
+    option.initFrom(f.udHeight);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const QRect up = f.udHeight->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                         QStyle::SC_SpinBoxUp, f.udHeight);
+    EditorHarness::click(f.udHeight, up.center());
+    QTest::keyClick(f.udHeight, Qt::Key_Up);
+    QTest::keyClick(f.udHeight, Qt::Key_PageUp);
+    QWheelEvent wheel(QPointF(5, 5), f.udHeight->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.udHeight, &wheel);
+    QCOMPARE(f.udHeight->value(), 7);
+
+    // The width's arrows do step.
+    EditorHarness::click(f.udWidth, up.center());
+    QTest::keyClick(f.udWidth, Qt::Key_Up);
+    QCOMPARE(f.udWidth->value(), 2);
+}
+
+// Tab goes through the controls in their tab order, the height's edit among them.
+void StartupTest::tabOrder()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    QApplication::setActiveWindow(&e.form);
+    QVERIFY(QTest::qWaitForWindowActive(&e.form));
+    TForm1& f = e.form;
+    f.Edit1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
+    QList<QWidget*> order{QApplication::focusWidget()};
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget());
+    }
+    // A spin box takes the focus for its edit.
+    const QList<QWidget*> expected{f.Edit1,   f.udWidth, f.udHeight, f.ColorBox1,
+                                   f.Button2, f.Edit3,   f.Button3,  f.ValueListEditor1};
+    QCOMPARE(order, expected);
+}
 
 void StartupTest::substituteFonts()
 {

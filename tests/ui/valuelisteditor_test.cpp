@@ -402,7 +402,12 @@ void TestValueListEditor::commitEditStoresAnOpenEdit()
     QVERIFY(!editor_->commitEdit());
     QVERIFY(!editing());
     QCOMPARE(editor_->keyMap().row(1).key, std::string());
-    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(editor_->model()->index(1, 0).data().toString(), QString());
+    // Reported before commitEdit returns, so that a command can go on after
+    // it, and only once.
+    QCOMPARE(errors.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(errors.count(), 1);
 }
 
 QTEST_MAIN(TestValueListEditor)

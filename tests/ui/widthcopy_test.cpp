@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font/Ff.h"
@@ -61,6 +62,7 @@ class WidthCopyTest : public QObject {
 private slots:
     void widerTighter_data();
     void widerTighter();
+    void wideGlyphKeepsItsWidth();
     void widerTighterAtTheSameWidthRedrawsBothBoxes();
     void widerTighterDoesNothingForAnAbsentGlyph();
     void widerTighterUsesTheSpinnerAfterATypedSelection();
@@ -114,6 +116,53 @@ void WidthCopyTest::widerTighter()
     expected.letters[0] = letter;
     expected.widths[0] = letter.width;
     QVERIFY(e.form.font() == expected);
+}
+
+// The format holds glyphs up to 255 wide: the spinner shows a 120-wide glyph
+// as it is, Wider/Tighter keeps all its columns, and so does the save.
+void WidthCopyTest::wideGlyphKeepsItsWidth()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    const Ttipofont1 wide = makeFont(200, {3, 120});
+    e.open(wide);
+    e.pick(1);
+    QCOMPARE(e.form.udWidth->value(), 120);
+    QCOMPARE(e.form.edWidth->text(), QStringLiteral("120"));
+    QCOMPARE(e.form.udHeight->value(), 200);
+    QCOMPARE(e.form.edHeight->text(), QStringLiteral("200"));
+
+    e.form.Button2->click();
+    QVERIFY(e.form.font() == wide);
+    QVERIFY(!e.form.isModified());
+    e.form.SaveAndCompress1Click();
+    QVERIFY(e.dialogs.shown.empty());
+    QCOMPARE(e.dir.read("font.FF"), quillfax::test::fontFileBytes(wide));
+
+    // Any width the format holds can be typed, and 255 is the most.
+    for (const auto& [typed, width] : {std::pair{"150", 150}, std::pair{"255", 255}}) {
+        e.form.udWidth->setFocus();
+        e.form.edWidth->selectAll();
+        QTest::keyClicks(e.form.edWidth, QString::fromLatin1(typed));
+        QCOMPARE(e.form.udWidth->value(), width);
+        e.form.Button2->click();
+        QCOMPARE(int(e.glyph(1).width), width);
+        QCOMPARE(int(e.form.font().widths[1]), width);
+        QCOMPARE(e.glyph(1).pixels.size(), std::size_t(width) * 200u);
+    }
+    QTest::keyClick(e.form.edWidth, Qt::Key_Up);
+    QCOMPARE(e.form.udWidth->value(), 255);
+    // The first 120 columns are the glyph's, the rest background.
+    const TLetter& widened = e.glyph(1);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 255; ++x) {
+            const std::uint8_t want =
+                x < 120 ? wide.letters[1].pixels[quillfax::pixelIndex(120, x, y)] : 0;
+            QCOMPARE(widened.pixels[quillfax::pixelIndex(255, x, y)], want);
+        }
+    }
+    e.form.SaveAndCompress1Click();
+    QCOMPARE(e.dir.read("font.FF"), quillfax::test::fontFileBytes(e.form.font()));
 }
 
 void WidthCopyTest::widerTighterAtTheSameWidthRedrawsBothBoxes()
