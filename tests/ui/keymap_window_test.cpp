@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charcodes/KeyMap.h"
@@ -102,6 +103,22 @@ void typeRows(TValueListEditor* view, const Rows& rows)
                        QString::fromStdString(rows[i].value));
         }
     }
+}
+
+// The first font as A/FONT.FF and the second as B/OTHER.FF, each folder with
+// the key-map file given (none for no bytes); returns the two font names.
+std::pair<std::string, std::string> twoFolders(EditorHarness& e, const Bytes& inA, const Bytes& inB)
+{
+    const std::pair<std::string, std::string> fonts{e.makeFolder("A") + "/FONT.FF",
+                                                    e.makeFolder("B") + "/OTHER.FF"};
+    for (const auto& [folder, keyMap] : {std::pair{"A", inA}, std::pair{"B", inB}}) {
+        if (!keyMap.empty()) {
+            e.dir.write(std::string(folder) + "/movrel.txt", keyMap);
+        }
+    }
+    quillfax::test::writeFontFile(fonts.first, firstFont());
+    quillfax::test::writeFontFile(fonts.second, secondFont());
+    return fonts;
 }
 
 bool touchesKeyMap(const quillfax::test::FsCall& call)
@@ -246,15 +263,8 @@ void KeyMapWindowTest::fontsOfTwoFoldersKeepTheirOwnKeyMaps()
 
     EditorHarness e;
     QVERIFY(e.show());
-    const std::string a = e.makeFolder("A") + "/FONT.FF";
-    const std::string b = e.makeFolder("B") + "/OTHER.FF";
     const Bytes inA = {0x01, 'a', 'x'};
-    e.dir.write("A/movrel.txt", inA);
-    if (!inB.empty()) {
-        e.dir.write("B/movrel.txt", inB);
-    }
-    quillfax::test::writeFontFile(a, firstFont());
-    quillfax::test::writeFontFile(b, secondFont());
+    const auto [a, b] = twoFolders(e, inA, inB);
     e.openPath(a);
     checkRows(e.form, (Rows{{"a", "x"}}));
     e.openPath(b);
@@ -289,12 +299,7 @@ void KeyMapWindowTest::editedKeyMapIsSavedToItsOwnFolderBeforeTheNextOpen()
 
     EditorHarness e;
     QVERIFY(e.show());
-    const std::string a = e.makeFolder("A") + "/FONT.FF";
-    const std::string b = e.makeFolder("B") + "/OTHER.FF";
-    e.dir.write("A/movrel.txt", Bytes{0x01, 'a', 'x'});
-    e.dir.write("B/movrel.txt", Bytes{0x01, 'a', 'y'});
-    quillfax::test::writeFontFile(a, firstFont());
-    quillfax::test::writeFontFile(b, secondFont());
+    const auto [a, b] = twoFolders(e, Bytes{0x01, 'a', 'x'}, Bytes{0x01, 'a', 'y'});
     e.openPath(a);
     typeRows(e.form.ValueListEditor1, {{"a", "x"}, {"q", "r"}});
     QVERIFY(e.form.isModified());
