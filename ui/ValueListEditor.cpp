@@ -1,6 +1,7 @@
 #include "ui/ValueListEditor.h"
 
 #include <QAbstractTableModel>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -253,6 +254,14 @@ protected:
         if (event->type() == QEvent::KeyPress &&
             view_->handleRowKey(*static_cast<QKeyEvent*>(event))) {
             return true;
+        }
+        // A menu opened over the window keeps the cell open: the command
+        // chosen there stores the cell itself (commitEdit) and goes on after
+        // a refusal, where storing it now would put the report in the way of
+        // the menu.
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) {
+            return false;
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }

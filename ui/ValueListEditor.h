@@ -9,7 +9,9 @@
 // Ctrl+Delete deletes the current row; Escape takes back the edits of the
 // current row since the cursor came to it; Ctrl+Up and Ctrl+Down go to the
 // first and the last row. A refused edit (a duplicate key, a key "=") keeps
-// the cell as it was and is reported through errorRaised.
+// the cell as it was and is reported through errorRaised. A cell being typed
+// in stays open while a menu is open over the window: the command chosen
+// there stores it with commitEdit.
 
 #include <QAbstractItemDelegate>
 #include <QStringList>

@@ -52,6 +52,17 @@ wait_until() {
 }
 
 # Conditions for wait_until, asked afresh at every try.
+# A visible window named like `$1` other than the editor's own ($wid); prints its id.
+other_window_named() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    if [[ $id != "$wid" ]]; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
 has_focus() { [[ $(xdotool getwindowfocus) == "$1" ]]; }
 is_hidden() { [[ $(xwininfo -id "$1" 2>/dev/null) != *IsViewable* ]]; }
 has_ended() { ! kill -0 "$1"; }

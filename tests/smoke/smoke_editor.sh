@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the editor in its own Xvfb, opens a font through the file dialog,
 # picks glyph 64 ("A"), chooses clAqua, paints pixel (2, 3), saves through the
-# menu; opens a second font of other sizes with glyph 64 still selected,
+# menu with a refused key-map cell still open (reported, and the save goes
+# on); opens a second font of other sizes with glyph 64 still selected,
 # checks on a screenshot that the EditChar box shows the new glyph's grid,
 # paints a cell of it and saves; exits, and checks both saved files with
 # quillfax-font dump.
@@ -58,9 +59,39 @@ sleep 0.2
 # --- Paint pixel (2, 3): cells of 40 x 59 in the EditChar box.
 click $((320 + 2 * 40 + 20)) $((8 + 3 * 59 + 30))
 
+# --- The key map: a -> b in the first row, then a second row whose key "a"
+# is still being typed when Save And Compress is chosen from the menu. The
+# menu leaves the cell open; the save refuses the key, reports it, and goes
+# on to write the font and the key map as it stands. (A click on the row
+# the cursor is on starts an edit after the double-click time, so each
+# click is left to settle before typing.)
+click $((834 + 20)) $((8 + 30))
+sleep 0.8
+xdotool type a
+xdotool key Return
+click $((834 + 80)) $((8 + 30))
+sleep 0.8
+xdotool type b
+xdotool key Return
+sleep 0.3
+xdotool key Down
+sleep 0.3
+xdotool key Left
+sleep 0.3
+xdotool type a
+sleep 0.3
+
 # --- Save And Compress.
 file_menu 2
-wait_until 15 test -f "$font.bak" || fail "Save And Compress wrote no backup"
+report=
+wait_until 10 other_window_named '^Quillfax$' || fail "the refused key was not reported"
+report=$(other_window_named '^Quillfax$')
+wait_until 10 has_focus "$report" || fail "the report got no focus"
+xdotool key Return
+wait_until 15 test -f "$font.bak" || fail "Save And Compress wrote no backup after the report"
+wait_until 5 test -f "$work/movrel.txt" || fail "Save And Compress wrote no key map"
+[[ $(od -An -tx1 "$work/movrel.txt" | tr -d ' \n') == 016162 ]] ||
+  fail "the key map holds $(od -An -tx1 "$work/movrel.txt") (expected 01 61 62)"
 
 # --- A second font in another folder, height 4, glyph 64 4 wide and blank,
 # opened while glyph 64 is still selected: the EditChar box shows its grid of
