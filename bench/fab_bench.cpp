@@ -1,11 +1,12 @@
-// Speed of the font-file codecs on a container of about 100 KB, made here
-// from our own bytes: unpacking (container check and FAB decoding), the same
-// with the file read first, FAB decoding alone of a stream full of copies,
-// and packing.
+// Speed of the FAB codec and the container on about 100 KB, made here from
+// our own bytes, each against a plain memcpy of the same number of bytes
+// (the BM_Memcpy100K baseline): decoding a literal-only stream, decoding a
+// stream full of copies, literal encoding; and the container layers around them.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -21,6 +22,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kUnpackedSize = 100 * 1024;
+
+Bytes randomBytes()
+{
+    std::mt19937 rng(42);
+    Bytes bytes(kUnpackedSize);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return bytes;
+}
 
 Bytes fontLikeBytes()
 {
@@ -56,13 +67,73 @@ Bytes copyHeavyBody()
     return b.body();
 }
 
+void setBytes(benchmark::State& state, std::size_t bytes)
+{
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+// The baseline: the machine's speed for moving these bytes once. Source and
+// destination lie in one block, 64 bytes off a whole number of pages apart:
+// on some CPUs glibc's memcpy of large blocks is about 20 times slower when
+// the destination begins 16 bytes past the source modulo 4096, as two heap
+// blocks of one size often do, and the baseline is the machine, not that accident.
+void BM_Memcpy100K(benchmark::State& state)
+{
+    const Bytes from = randomBytes();
+    constexpr std::size_t kApart = (kUnpackedSize / 4096 + 1) * 4096 + 64;
+    Bytes area(kApart + kUnpackedSize);
+    std::memcpy(area.data(), from.data(), kUnpackedSize);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(area.data());
+        std::memcpy(area.data() + kApart, area.data(), kUnpackedSize);
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, kUnpackedSize);
+}
+BENCHMARK(BM_Memcpy100K);
+
+void BM_FabDecodeLiteral100K(benchmark::State& state)
+{
+    const Bytes stream = quillfax::fabEncodeLiteral(randomBytes());
+    const auto body = std::span<const std::uint8_t>(stream).subspan(quillfax::kFabHeadSize);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quillfax::fabDecode(body));
+    }
+    setBytes(state, kUnpackedSize);
+}
+BENCHMARK(BM_FabDecodeLiteral100K);
+
+void BM_FabDecodeCopies100K(benchmark::State& state)
+{
+    const Bytes body = copyHeavyBody();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const Bytes out = quillfax::fabDecode(body);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    setBytes(state, size);
+    state.counters["unpacked"] = static_cast<double>(size);
+}
+BENCHMARK(BM_FabDecodeCopies100K);
+
+void BM_FabEncodeLiteral100K(benchmark::State& state)
+{
+    const Bytes input = randomBytes();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quillfax::fabEncodeLiteral(input));
+    }
+    setBytes(state, kUnpackedSize);
+}
+BENCHMARK(BM_FabEncodeLiteral100K);
+
 void BM_UnpackContainer100K(benchmark::State& state)
 {
     const Bytes file = quillfax::buildContainer(fontLikeBytes());
     for (auto _ : state) {
         benchmark::DoNotOptimize(quillfax::unpackContainer(file, "bench.FF"));
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kUnpackedSize));
+    setBytes(state, kUnpackedSize);
 }
 BENCHMARK(BM_UnpackContainer100K);
 
@@ -79,19 +150,9 @@ void BM_ReadContainer100K(benchmark::State& state)
         benchmark::DoNotOptimize(quillfax::readContainer(path, fs));
     }
     fs.remove(path);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kUnpackedSize));
+    setBytes(state, kUnpackedSize);
 }
 BENCHMARK(BM_ReadContainer100K);
-
-void BM_FabDecodeCopies100K(benchmark::State& state)
-{
-    const Bytes body = copyHeavyBody();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(quillfax::fabDecode(body));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kUnpackedSize));
-}
-BENCHMARK(BM_FabDecodeCopies100K);
 
 void BM_BuildContainer100K(benchmark::State& state)
 {
@@ -99,7 +160,7 @@ void BM_BuildContainer100K(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(quillfax::buildContainer(unpacked));
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kUnpackedSize));
+    setBytes(state, kUnpackedSize);
 }
 BENCHMARK(BM_BuildContainer100K);
 

@@ -1,12 +1,17 @@
 // FF decode and encode: a typical full font, and the largest that the
 // format can address (plus unused trailing bytes for a ~100 KB decode).
+// Open and save of the largest font between the model and container bytes,
+// against FAB decoding alone of the same container (BM_FabDecodeLargest).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "font/Ff.h"
+#include "pack/Fab.h"
+#include "pack/Madspack.h"
 
 namespace {
 
@@ -83,8 +88,42 @@ void BM_Encode(benchmark::State& state, Ttipofont1 (*makeFont)())
     report(state, size);
 }
 
+// The baseline of open and save: the FAB layer of the largest font's file.
+void BM_FabDecodeLargest(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> file =
+        quillfax::buildContainer(quillfax::encodeFf(largestFont()));
+    const auto body = std::span<const std::uint8_t>(file).subspan(quillfax::kMadspackBodyOffset);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quillfax::fabDecode(body));
+    }
+}
+
+// Open from bytes: container, FAB and FF, up to the font model.
+void BM_OpenLargest(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> file =
+        quillfax::buildContainer(quillfax::encodeFf(largestFont()));
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> unpacked = quillfax::unpackContainer(file, "bench.FF");
+        benchmark::DoNotOptimize(quillfax::decodeFf(unpacked));
+    }
+}
+
+// Save to bytes: FF encoding, then the container with its FAB stream.
+void BM_SaveLargest(benchmark::State& state)
+{
+    const Ttipofont1 font = largestFont();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quillfax::buildContainer(quillfax::encodeFf(font)));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_FabDecodeLargest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLargest)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Decode, typical128Glyphs, typicalData)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Encode, typical128Glyphs, typicalFont)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Decode, largest100KB, largest100KBData)->Unit(benchmark::kMicrosecond);

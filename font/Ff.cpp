@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -9,22 +10,105 @@
 #include "base/ByteOrder.h"
 #include "base/UserError.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillfax {
 
 namespace {
 
 constexpr std::size_t kWidthTable = 2;
 
-// The four pixels of every byte value, the first from the top bits.
-constexpr std::array<std::array<std::uint8_t, 4>, 256> kPixelsOfByte = [] {
-    std::array<std::array<std::uint8_t, 4>, 256> table{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        for (unsigned k = 0; k < 4; ++k) {
-            table[byte][k] = static_cast<std::uint8_t>((byte >> (6 - 2 * k)) & 0x3);
-        }
+// The four pixels of data byte `byte` as they lie in memory, one a byte, the
+// first (bits 7-6) lowest: each bit pair is shifted into the low bits of its
+// own byte and the rest masked away. The four shifted copies never put a bit
+// into a pair that the mask keeps for another, so OR-ing them is exact.
+constexpr std::uint32_t pixelsOfByte(std::uint32_t byte)
+{
+    return (byte >> 6 | byte << 4 | byte << 14 | byte << 24) & 0x03030303u;
+}
+
+// The inverse, for four pixels read as one little-endian word (only the low
+// two bits of each count): the first pixel goes to bits 7-6.
+constexpr std::uint8_t byteOfPixels(std::uint32_t pixels)
+{
+    const std::uint32_t v = pixels & 0x03030303u;
+    return static_cast<std::uint8_t>(v << 6 | v >> 4 | v >> 14 | v >> 24);
+}
+
+static_assert(pixelsOfByte(0b11'10'01'00) == 0x00010203u);
+static_assert(byteOfPixels(0x00010203u) == 0b11'10'01'00);
+static_assert(byteOfPixels(0xFCFDFEFFu) == 0b11'10'01'00);
+
+// Pixel words are moved as they lie in memory, lowest byte first.
+static_assert(std::endian::native == std::endian::little);
+
+// Four pixels for each of `count` data bytes.
+void expandBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time. Pixel k of every byte is the byte shifted right
+    // by 6 - 2k and masked to two bits: a 16-bit shift moves bits of the
+    // neighbouring byte only into bits that the mask clears. Two rounds of
+    // interleaving then put the four pixels of each byte side by side.
+    const __m128i twoBits = _mm_set1_epi8(3);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i first = _mm_and_si128(_mm_srli_epi16(v, 6), twoBits);
+        const __m128i second = _mm_and_si128(_mm_srli_epi16(v, 4), twoBits);
+        const __m128i third = _mm_and_si128(_mm_srli_epi16(v, 2), twoBits);
+        const __m128i fourth = _mm_and_si128(v, twoBits);
+        const __m128i low12 = _mm_unpacklo_epi8(first, second);
+        const __m128i high12 = _mm_unpackhi_epi8(first, second);
+        const __m128i low34 = _mm_unpacklo_epi8(third, fourth);
+        const __m128i high34 = _mm_unpackhi_epi8(third, fourth);
+        auto* o = reinterpret_cast<__m128i*>(out + 4 * i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(low12, low34));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low12, low34));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high12, high34));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high12, high34));
     }
-    return table;
-}();
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t pixels = pixelsOfByte(in[i]);
+        std::memcpy(out + 4 * i, &pixels, 4);
+    }
+}
+
+// One data byte for each four of `count` x 4 pixels.
+void packBytes(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes (64 pixels) at a time. In each 16-bit lane the two pixels
+    // (the first in the low byte) become the nibble first << 2 | second; in
+    // each 32-bit lane _mm_madd_epi16 joins two nibbles as first * 16 + second,
+    // a value of 0..255, and packing takes those values as bytes in order.
+    const __m128i twoBits = _mm_set1_epi8(3);
+    const __m128i nibble = _mm_set1_epi16(0x000F);
+    const __m128i join = _mm_set1_epi32(0x00010010);  // 16 for the low lane, 1 for the high
+    const auto sixteenPixels = [&](const std::uint8_t* p) {
+        const __m128i v =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), twoBits);
+        const __m128i pairs =
+            _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 8)), nibble);
+        return _mm_madd_epi16(pairs, join);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const std::uint8_t* p = pixels + 4 * i;
+        const __m128i low = _mm_packs_epi32(sixteenPixels(p), sixteenPixels(p + 16));
+        const __m128i high = _mm_packs_epi32(sixteenPixels(p + 32), sixteenPixels(p + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, pixels + 4 * i, 4);
+        out[i] = byteOfPixels(four);
+    }
+}
 
 void readHeader(std::span<const std::uint8_t> data, Ttipofont1& font)
 {
@@ -51,16 +135,26 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
     letter.width = static_cast<std::uint8_t>(width);
     letter.height = static_cast<std::uint8_t>(height);
     letter.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (size == 0) {
+        return letter;  // no rows: its offset may point anywhere
+    }
+    const std::uint8_t* in = data.data() + offset;
     std::uint8_t* out = letter.pixels.data();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = data.data() + offset + static_cast<std::size_t>(y) * stride;
-        for (int x = 4; x <= width; x += 4, out += 4) {
-            std::memcpy(out, kPixelsOfByte[*row++].data(), 4);
-        }
-        const auto rest = static_cast<std::size_t>(width % 4);  // unused pairs are skipped
-        if (rest > 0) {
-            std::memcpy(out, kPixelsOfByte[*row].data(), rest);
-            out += rest;
+    const auto wholeBytes = static_cast<std::size_t>(width / 4);
+    const auto rest = static_cast<std::size_t>(width % 4);
+    if (rest == 0) {
+        // Rows of whole bytes: in the data and in the pixels the rows follow
+        // each other without a gap, so the glyph is one run of bytes.
+        expandBytes(in, size, out);
+        return letter;
+    }
+    for (int y = 0; y < height; ++y, in += stride, out += width) {
+        expandBytes(in, wholeBytes, out);
+        // The last byte's unused pairs are skipped. Pixel by pixel: a copy
+        // of a length known only here would be a library call every row.
+        const std::uint32_t last = pixelsOfByte(in[wholeBytes]);
+        for (std::size_t k = 0; k < rest; ++k) {
+            out[4 * wholeBytes + k] = static_cast<std::uint8_t>(last >> (8 * k));
         }
     }
     return letter;
@@ -70,17 +164,16 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
 // at the end of the last byte are 0. Only a pixel's low two bits are stored.
 std::uint8_t* packRow(const std::uint8_t* pixels, int width, std::uint8_t* out)
 {
-    int x = 0;
-    for (; x + 4 <= width; x += 4, pixels += 4) {
-        *out++ = static_cast<std::uint8_t>((pixels[0] & 0x3) << 6 | (pixels[1] & 0x3) << 4 |
-                                           (pixels[2] & 0x3) << 2 | (pixels[3] & 0x3));
-    }
-    if (x < width) {
-        std::uint8_t byte = 0;
-        for (int k = 0; x + k < width; ++k) {
-            byte = static_cast<std::uint8_t>(byte | (pixels[k] & 0x3) << (6 - 2 * k));
+    const auto wholeBytes = static_cast<std::size_t>(width / 4);
+    packBytes(pixels, wholeBytes, out);
+    out += wholeBytes;
+    const auto rest = static_cast<std::size_t>(width % 4);
+    if (rest > 0) {
+        std::uint32_t four = 0;  // pixels past the row stay 0
+        for (std::size_t k = 0; k < rest; ++k) {
+            four |= static_cast<std::uint32_t>(pixels[4 * wholeBytes + k]) << (8 * k);
         }
-        *out++ = byte;
+        *out++ = byteOfPixels(four);
     }
     return out;
 }
@@ -164,6 +257,14 @@ std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
         const auto slot = static_cast<std::size_t>(i);
         const int width = font.widths[slot];
         const std::uint8_t* pixels = font.letters[slot].pixels.data();
+        if (width > 0 && width % 4 == 0) {
+            // Whole bytes: the rows follow each other without a gap in the
+            // pixels and in the data, so the glyph packs as one run.
+            const std::size_t bytes = glyphDataSize(width, height);
+            packBytes(pixels, bytes, glyphBytes);
+            glyphBytes += bytes;
+            continue;
+        }
         for (int y = 0; y < height && width > 0; ++y) {
             glyphBytes = packRow(pixels + pixelIndex(width, 0, y), width, glyphBytes);
         }

@@ -19,123 +19,151 @@ constexpr std::array<std::uint8_t, kFabHeadSize> kFabHead = {'F', 'A', 'B', 0x0C
 // takes at most 16 KB.
 constexpr std::size_t kReserveForAnyFont = 128 * 1024;
 
-// The body as the decoder consumes it: flag bits and data bytes from one
-// forward-only source. The next flag word is fetched the moment the 16th bit
-// of the current one is taken, so every caller sees the stream order right.
-class BodyReader {
-public:
-    explicit BodyReader(std::span<const std::uint8_t> body) : body_(body) { word_ = readWord(); }
-
-    unsigned bit()
-    {
-        const unsigned value = word_ & 1u;
-        if (--bitsLeft_ == 0) {
-            word_ = readWord();
-            bitsLeft_ = 16;
-        } else {
-            word_ = static_cast<std::uint16_t>(word_ >> 1);
-        }
-        return value;
-    }
-
-    std::uint8_t byte()
-    {
-        const std::uint8_t value = readU8(body_, pos_);
-        ++pos_;
-        return value;
-    }
-
-    // Takes, in one go, the run of fresh 0xFFFF words that starts here, as far
-    // as their 16 literals and the flag word after each are all there and fit
-    // within `room` output bytes. In stream order each word is followed by the
-    // bytes of its bits 0..14, the next flag word (fetched when bit 15 is taken)
-    // and then the byte of its bit 15. Returns false when not at such a word.
-    bool takeLiteralWords(std::vector<std::uint8_t>& out, std::size_t room)
-    {
-        if (bitsLeft_ != 16) {
-            return false;
-        }
-        std::size_t words = 0;
-        std::size_t at = pos_;
-        std::uint16_t word = word_;
-        while (word == 0xFFFF && body_.size() - at >= 18 && room - 16 * words >= 16) {
-            word = static_cast<std::uint16_t>(body_[at + 15] | (body_[at + 16] << 8));
-            at += 18;
-            ++words;
-        }
-        if (words == 0) {
-            return false;
-        }
-        const std::size_t start = out.size();
-        out.resize(start + 16 * words);
-        std::uint8_t* dst = out.data() + start;
-        const std::uint8_t* src = body_.data() + pos_;
-        for (std::size_t i = 0; i < words; ++i, dst += 16, src += 18) {
-            std::memcpy(dst, src, 15);
-            dst[15] = src[17];
-        }
-        pos_ = at;
-        word_ = word;
-        return true;
-    }
-
-private:
-    std::uint16_t readWord()
-    {
-        const std::uint16_t value = readU16LE(body_, pos_);
-        pos_ += 2;
-        return value;
-    }
-
-    std::span<const std::uint8_t> body_;
-    std::size_t pos_ = 0;
-    std::uint16_t word_ = 0;
-    unsigned bitsLeft_ = 16;
-};
-
 std::string byteCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+[[noreturn]] void throwReadError() { throw UserError(ErrorKind::ReadPastEnd, kStreamReadError); }
 
 [[noreturn]] void throwTooLarge(std::size_t cap)
 {
     throw UserError(ErrorKind::Damaged, "it unpacks to more than " + byteCount(cap));
 }
 
-void appendLiteral(std::vector<std::uint8_t>& out, std::uint8_t value, std::size_t cap)
+[[noreturn]] void throwCopyBeforeStart(std::size_t at, std::size_t distance)
 {
-    if (out.size() >= cap) {
-        throwTooLarge(cap);
-    }
-    out.push_back(value);
+    throw UserError(ErrorKind::Damaged, "a copy at unpacked byte " + std::to_string(at) +
+                                            " reaches back " + byteCount(distance) +
+                                            ", before the first byte");
 }
 
-// Appends `length` bytes taken from `distance` back, as if one at a time.
-void copyBack(std::vector<std::uint8_t>& out, std::size_t distance, std::size_t length,
-              std::size_t cap)
+// Copies in fixed-size pieces compile to single unaligned moves.
+template <std::size_t N>
+void movePiece(std::uint8_t* to, const std::uint8_t* from)
 {
-    const std::size_t end = out.size();
-    if (distance > end) {
-        throw UserError(ErrorKind::Damaged, "a copy at unpacked byte " + std::to_string(end) +
-                                                " reaches back " + byteCount(distance) +
-                                                ", before the first byte");
+    std::memcpy(to, from, N);
+}
+
+// The body as the decoder consumes it, read strictly forwards: flag bits
+// from one reader that fetches the next flag word the moment the 16th bit of
+// the current one is taken, so the stream order is always right. Every read
+// checks what is left first. The decoder keeps it in a local variable, so that
+// its fields stay in registers: the output bytes it writes could otherwise
+// alias them.
+struct BodyInput {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    // The flag word with a marker bit above its 16 bits, shifted right once
+    // per bit taken: when only the marker is left, all 16 bits are taken.
+    std::uint32_t flags = 0;
+};
+
+constexpr std::uint32_t kFlagMarker = 0x10000;
+// A freshly fetched 0xFFFF word, none of its bits taken yet: 16 literals.
+constexpr std::uint32_t kFreshAllLiterals = kFlagMarker | 0xFFFF;
+
+inline std::uint8_t takeByte(BodyInput& in)
+{
+    if (in.pos >= in.size) {
+        throwReadError();
     }
-    if (length > cap - end) {
-        throwTooLarge(cap);
+    return in.data[in.pos++];
+}
+
+inline std::uint32_t takeWord(BodyInput& in)
+{
+    if (in.size - in.pos < 2) {  // pos never passes size
+        throwReadError();
     }
-    out.resize(end + length);
-    std::uint8_t* dst = out.data() + end;
-    const std::uint8_t* src = dst - distance;
-    if (distance >= length) {
-        std::memcpy(dst, src, length);
+    const std::uint32_t value = in.data[in.pos] | static_cast<std::uint32_t>(in.data[in.pos + 1])
+                                                      << 8;
+    in.pos += 2;
+    return value;
+}
+
+inline unsigned takeBit(BodyInput& in)
+{
+    const unsigned value = in.flags & 1u;
+    in.flags >>= 1;
+    if (in.flags == 1) {
+        in.flags = takeWord(in) | kFlagMarker;
+    }
+    return value;
+}
+
+// The output is written through a raw pointer into a vector whose size runs
+// ahead of the decoded length by at least kSlack bytes: a copy may then move
+// whole 16-byte pieces and overshoot the end of what it appends, and the
+// vector is zero-filled once, a chunk at a time, instead of at every token.
+// The vector is cut to the decoded length when decoding stops.
+constexpr std::size_t kSlack = 256 + 32;  // the longest copy and two pieces
+constexpr std::size_t kChunk = 16 * 1024;
+
+// Grows `buffer` to hold `needed` bytes and the slack; returns its data.
+std::uint8_t* grow(std::vector<std::uint8_t>& buffer, std::size_t needed, std::size_t cap)
+{
+    buffer.resize(std::max(needed + kSlack, std::min(buffer.size() + kChunk, cap + kSlack)));
+    return buffer.data();
+}
+
+// At a fresh 0xFFFF flag word (all 16 bits still to take): up to `maxWords`
+// such words as blocks of 16 literals. In stream order a word is followed by
+// the bytes of its bits 0..14, then the next flag word (fetched when bit 15 is
+// taken), then the byte of bit 15. So, with the first word just before
+// `in.pos` (src below), word k gives the 15 bytes from src + 18k and the one at
+// src + 18k + 17, and word k + 1 stands at src + 18k + 15. The caller makes
+// sure that all 18 bytes of every word are there and that 16 literals a word
+// fit. Returns the number of bytes written.
+std::size_t takeLiteralWords(BodyInput& in, std::uint8_t* out, std::size_t maxWords)
+{
+    const std::uint8_t* src = in.data + in.pos;
+    std::uint32_t word = 0xFFFF;
+    std::size_t taken = 0;
+    // A word's 16 literals move as one 16-byte piece whose last byte (the low
+    // byte of the next flag word) the lone literal then replaces. (Moving the
+    // lone byte and the next word's 15 as one piece instead measured slower:
+    // each piece would overlap the one before by a byte.)
+    const auto takeOne = [&] {
+        movePiece<16>(out, src);
+        out[15] = src[17];
+        word = src[15] | static_cast<std::uint32_t>(src[16]) << 8;
+        out += 16;
+        src += 18;
+        ++taken;
+        return word == 0xFFFF;
+    };
+    // Four words a step while the run goes on.
+    while (maxWords - taken >= 4 && takeOne() && takeOne() && takeOne() && takeOne()) {
+    }
+    while (word == 0xFFFF && taken < maxWords) {
+        takeOne();
+    }
+    in.pos += 18 * taken;
+    in.flags = word | kFlagMarker;
+    return 16 * taken;
+}
+
+// Appends `length` bytes taken from `distance` back (at most `out`, which has
+// `length` + 31 bytes of room), as if one at a time.
+inline void copyBack(std::uint8_t* out, std::size_t distance, std::size_t length)
+{
+    const std::uint8_t* src = out - distance;
+    if (distance >= 16) {
+        // Each piece reads only bytes before the piece it writes: bytes that
+        // were there, or that an earlier piece of this copy has written. Two
+        // pieces always, so that copies of up to 32 bytes (most short ones)
+        // need no loop; the last piece may run up to 31 bytes past the end,
+        // into the slack.
+        movePiece<16>(out, src);
+        movePiece<16>(out + 16, src + 16);
+        for (std::size_t done = 32; done < length; done += 16) {
+            movePiece<16>(out + done, src + done);
+        }
         return;
     }
-    // Overlapping: the copy repeats the last `distance` bytes. Everything from
-    // `src` up to what is written so far already holds that pattern in phase,
-    // so each pass can copy that much without overlap, doubling as it goes.
-    std::size_t done = 0;
-    while (done < length) {
-        const std::size_t chunk = std::min(length - done, done + distance);
-        std::memcpy(dst + done, src, chunk);
-        done += chunk;
+    // Overlapping: the copy repeats the last `distance` bytes, which byte by
+    // byte copying does by itself.
+    for (std::size_t i = 0; i < length; ++i) {
+        out[i] = src[i];
     }
 }
 
@@ -197,32 +225,58 @@ Layout layoutFor(std::size_t n)
 
 std::vector<std::uint8_t> fabDecode(std::span<const std::uint8_t> body, std::size_t outputCap)
 {
-    std::vector<std::uint8_t> out;
+    BodyInput in{body.data(), body.size()};
+    in.flags = takeWord(in) | kFlagMarker;
+
+    std::vector<std::uint8_t> buffer;
     // Room for any font at once (regrowing costs more than the decoding), and
     // for a literal stream of any size, which unpacks to about its own size.
-    out.reserve(std::min(outputCap, std::max(kReserveForAnyFont, body.size() + body.size() / 8)));
-    BodyReader in(body);
-    for (;;) {
-        if (in.takeLiteralWords(out, outputCap - out.size())) {
-            continue;
+    buffer.reserve(std::min(outputCap, std::max(kReserveForAnyFont, in.size + in.size / 8)) +
+                   kSlack);
+    std::uint8_t* out = nullptr;
+    std::size_t end = 0;     // bytes decoded
+    std::size_t filled = 0;  // size of `buffer`
+    const auto makeRoom = [&](std::size_t count) {
+        if (filled - end < count + kSlack) {
+            out = grow(buffer, end + count, outputCap);
+            filled = buffer.size();
         }
-        if (in.bit() == 1) {
-            appendLiteral(out, in.byte(), outputCap);
+    };
+
+    for (;;) {
+        if (in.flags == kFreshAllLiterals) {
+            const std::size_t words = std::min((in.size - in.pos) / 18, (outputCap - end) / 16);
+            if (words > 0) {
+                makeRoom(16 * words);
+                end += takeLiteralWords(in, out + end, words);
+                continue;
+            }
+            // Not all of the word's bytes are there, or they would pass the
+            // cap: the bit-by-bit path below reports it where it happens.
+        }
+        if (takeBit(in) == 1) {
+            const std::uint8_t value = takeByte(in);
+            if (end >= outputCap) {
+                throwTooLarge(outputCap);
+            }
+            makeRoom(1);
+            out[end++] = value;
             continue;
         }
         std::size_t length = 0;
         std::size_t distance = 0;
-        if (in.bit() == 1) {
-            const std::uint8_t b0 = in.byte();
-            const std::uint8_t b1 = in.byte();
+        if (takeBit(in) == 1) {
+            const std::uint8_t b0 = takeByte(in);
+            const std::uint8_t b1 = takeByte(in);
             distance = 4096 - ((static_cast<std::size_t>(b1 >> 4) << 8) | b0);
             const unsigned nibble = b1 & 0x0Fu;
             if (nibble != 0) {
                 length = nibble + 2;
             } else {
-                const std::uint8_t extended = in.byte();
+                const std::uint8_t extended = takeByte(in);
                 if (extended == 0) {
-                    return out;
+                    buffer.resize(end);
+                    return buffer;
                 }
                 if (extended == 1) {
                     continue;
@@ -230,12 +284,20 @@ std::vector<std::uint8_t> fabDecode(std::span<const std::uint8_t> body, std::siz
                 length = static_cast<std::size_t>(extended) + 1;
             }
         } else {
-            const unsigned x = in.bit();
-            const unsigned y = in.bit();
+            const unsigned x = takeBit(in);
+            const unsigned y = takeBit(in);
             length = 2 + 2 * x + y;
-            distance = 256 - static_cast<std::size_t>(in.byte());
+            distance = 256 - static_cast<std::size_t>(takeByte(in));
         }
-        copyBack(out, distance, length, outputCap);
+        if (distance > end) {
+            throwCopyBeforeStart(end, distance);
+        }
+        if (length > outputCap - end) {
+            throwTooLarge(outputCap);
+        }
+        makeRoom(length);
+        copyBack(out + end, distance, length);
+        end += length;
     }
 }
 
@@ -245,40 +307,54 @@ std::size_t fabLiteralPackedSize(std::size_t n)
     return kFabHeadSize + 2 * layout.blocks + n + 2 + closingSize(kTailRows[layout.tailBytes - 1]);
 }
 
-std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input)
+void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out)
 {
     const Layout layout = layoutFor(input.size());
     const TailRow& row = kTailRows[layout.tailBytes - 1];
 
-    std::vector<std::uint8_t> out;
-    out.reserve(fabLiteralPackedSize(input.size()));
-    out.assign(kFabHead.begin(), kFabHead.end());
-    // The blocks: FF FF and 15 bytes, then FF FF and 16 bytes each.
-    out.resize(kFabHeadSize + 18 * layout.blocks - 1);
-
-    // A literal whose flag is bit 15 stands after the next flag word, which is
-    // why the first block carries 15 bytes and every later one 16.
-    std::uint8_t* dst = out.data() + kFabHeadSize;
+    // The whole stream in one resize, filled with FF: that fill is every
+    // block's flag word already, so a block is one 16-byte piece. Every other
+    // byte is written once below, the tail's zero padding included.
+    const std::size_t start = out.size();
+    out.resize(start + fabLiteralPackedSize(input.size()), 0xFF);
+    std::uint8_t* dst = out.data() + start;
     const std::uint8_t* src = input.data();
-    for (std::size_t block = 0; block < layout.blocks; ++block) {
-        const std::size_t count = block == 0 ? 15 : 16;
-        dst[0] = 0xFF;
-        dst[1] = 0xFF;
-        std::memcpy(dst + 2, src, count);
-        dst += 2 + count;
-        src += count;
-    }
-    const auto pos = static_cast<std::ptrdiff_t>(src - input.data());
+    std::memcpy(dst, kFabHead.data(), kFabHeadSize);
+    dst += kFabHeadSize;
 
-    appendU16LE(out, row.flagWord);
-    out.insert(out.end(), input.begin() + pos, input.end());
-    if (row.extraWord) {
-        appendU16LE(out, row.extraWordValue);
+    // The blocks: FF FF and 15 bytes, then FF FF and 16 bytes each. A literal
+    // whose flag is bit 15 stands after the next flag word, which is why the
+    // first block carries 15 bytes and every later one 16.
+    movePiece<15>(dst + 2, src);
+    dst += 17;
+    src += 15;
+    for (std::size_t block = 1; block < layout.blocks; ++block) {
+        movePiece<16>(dst + 2, src);
+        dst += 18;
+        src += 16;
     }
-    out.push_back(0x00);
-    out.push_back(row.markerB1);
-    out.push_back(0x00);
-    out.insert(out.end(), row.padding, 0x00);
+
+    const auto storeWord = [&dst](std::uint16_t value) {
+        dst[0] = static_cast<std::uint8_t>(value & 0xFF);
+        dst[1] = static_cast<std::uint8_t>(value >> 8);
+        dst += 2;
+    };
+    storeWord(row.flagWord);
+    std::memcpy(dst, src, layout.tailBytes);
+    dst += layout.tailBytes;
+    if (row.extraWord) {
+        storeWord(row.extraWordValue);
+    }
+    dst[0] = 0x00;
+    dst[1] = row.markerB1;
+    dst[2] = 0x00;
+    std::memset(dst + kMarkerSize, 0, row.padding);
+}
+
+std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input)
+{
+    std::vector<std::uint8_t> out;
+    fabAppendLiteral(input, out);
     return out;
 }
 

@@ -42,6 +42,8 @@ std::vector<std::uint8_t> fabDecode(std::span<const std::uint8_t> body,
                                     std::size_t outputCap = kFabOutputCap);
 
 std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input);
+// The same stream appended to `out`, for a caller that puts something before it.
+void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out);
 
 // The packed size fabEncodeLiteral gives for `n` input bytes (n >= 17, else
 // std::invalid_argument).

@@ -104,16 +104,18 @@ std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
     if (unpacked.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw std::invalid_argument("unpacked data too large for a MADSPACK header");
     }
-    const std::vector<std::uint8_t> packed = fabEncodeLiteral(unpacked);
+    const std::size_t packedSize = fabLiteralPackedSize(unpacked.size());
 
     std::vector<std::uint8_t> file(kMadspackHeaderSize, 0);
+    file.reserve(kMadspackHeaderSize + packedSize);
     std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
     storeU16LE(file, 14, 1);
     file[16] = 1;
     file[17] = 0;
     storeU32LE(file, kDeclaredSizeOffset, static_cast<std::uint32_t>(unpacked.size()));
-    storeU32LE(file, kPackedSizeOffset, static_cast<std::uint32_t>(packed.size()));
-    file.insert(file.end(), packed.begin(), packed.end());
+    storeU32LE(file, kPackedSizeOffset, static_cast<std::uint32_t>(packedSize));
+    // Packed in place behind the header, with no copy of the stream.
+    fabAppendLiteral(unpacked, file);
     return file;
 }
 

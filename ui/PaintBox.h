@@ -30,6 +30,10 @@ public:
     // drawn. Any other direction is std::invalid_argument.
     void line(int x0, int y0, int x1, int y1, QRgb colour);
 
+    // The `width()` pixels of row y, 0 <= y < height(), for drawing a whole
+    // row at a time; nothing clips them.
+    QRgb* scanLine(int y) { return row(y); }
+
 private:
     QRgb* row(int y) { return pixels_ + static_cast<qsizetype>(y) * stride_; }
 

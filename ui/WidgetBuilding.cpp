@@ -25,11 +25,16 @@ QFont pixelFont(const QString& family, int pixels, bool bold)
     return font;
 }
 
-QString sansFamily()
+// Looked up once: listing the desktop's families costs more than all the
+// labels that ask for them, and the fonts do not change while the editor runs.
+const QString& sansFamily()
 {
-    const QString metricCompatible = QStringLiteral("Liberation Sans");
-    return QFontDatabase::families().contains(metricCompatible) ? metricCompatible
-                                                                : QStringLiteral("DejaVu Sans");
+    static const QString family = [] {
+        const QString metricCompatible = QStringLiteral("Liberation Sans");
+        return QFontDatabase::families().contains(metricCompatible) ? metricCompatible
+                                                                    : QStringLiteral("DejaVu Sans");
+    }();
+    return family;
 }
 
 // A label keeps its place and grows to show its whole text: the substitute

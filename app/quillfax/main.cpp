@@ -5,6 +5,7 @@
 #include "base/FileSystem.h"
 #include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
+#include "ui/QuitAfterFirstPaint.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv)
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     TQtDialogs dialogs;
     quillfax::PosixFileSystem fileSystem;
     TForm1 Form1(dialogs, fileSystem);
+    TQuitAfterFirstPaint::installIfAsked(&Form1);
     Form1.show();
     QApplication::exec();
     return 0;

@@ -378,5 +378,193 @@ TEST(FabRoundTrip, EveryLengthFrom17To600)
     }
 }
 
+// ---------------------------------------------------------------- against a plain reference
+
+// The decoder as the format reads, one flag bit and one byte at a time, with
+// the same errors; the fast decoder must give exactly what it gives.
+struct ReferenceResult {
+    Bytes output;
+    std::string error;  // empty when decoding reached the end marker
+    bool operator==(const ReferenceResult&) const = default;
+    friend void PrintTo(const ReferenceResult& r, std::ostream* os)
+    {
+        *os << r.output.size() << " bytes, error \"" << r.error << "\"";
+    }
+};
+
+ReferenceResult referenceDecode(std::span<const std::uint8_t> body, std::size_t cap)
+{
+    std::size_t pos = 0;
+    ReferenceResult result;
+    // An error returns nothing decoded.
+    const auto fail = [&](const std::string& why) { return ReferenceResult{{}, why}; };
+    unsigned word = 0;
+    int bitsLeft = 0;
+    const auto readWord = [&] {
+        if (body.size() - pos < 2) {
+            return false;
+        }
+        word = static_cast<unsigned>(body[pos] | body[pos + 1] << 8);
+        pos += 2;
+        bitsLeft = 16;
+        return true;
+    };
+    bool ok = readWord();
+    const auto bit = [&] {
+        const unsigned value = word & 1;
+        word >>= 1;
+        if (--bitsLeft == 0) {
+            ok = ok && readWord();
+        }
+        return value;
+    };
+    const auto byte = [&] {
+        if (pos >= body.size()) {
+            ok = false;
+            return std::uint8_t{0};
+        }
+        return body[pos++];
+    };
+    Bytes& out = result.output;
+    const std::string read = "Stream read error";
+    const std::string tooLarge =
+        "it unpacks to more than " + std::to_string(cap) + (cap == 1 ? " byte" : " bytes");
+    while (ok) {
+        if (bit() == 1) {
+            const std::uint8_t value = byte();
+            if (!ok) {
+                break;
+            }
+            if (out.size() >= cap) {
+                return fail(tooLarge);
+            }
+            out.push_back(value);
+            continue;
+        }
+        std::size_t length = 0;
+        std::size_t distance = 0;
+        if (bit() == 1) {
+            const std::uint8_t b0 = byte();
+            const std::uint8_t b1 = byte();
+            distance = 4096u - ((b1 >> 4) * 256u + b0);
+            length = (b1 & 0x0Fu) + 2;
+            if ((b1 & 0x0F) == 0) {
+                const std::uint8_t extended = byte();
+                if (!ok) {
+                    break;
+                }
+                if (extended == 0) {
+                    return result;
+                }
+                if (extended == 1) {
+                    continue;
+                }
+                length = extended + 1u;
+            }
+        } else {
+            const unsigned x = bit();
+            const unsigned y = bit();
+            length = 2 + 2 * x + y;
+            distance = 256u - byte();
+        }
+        if (!ok) {
+            break;
+        }
+        if (distance > out.size()) {
+            return fail("a copy at unpacked byte " + std::to_string(out.size()) + " reaches back " +
+                        std::to_string(distance) + (distance == 1 ? " byte" : " bytes") +
+                        ", before the first byte");
+        }
+        if (length > cap - out.size()) {
+            return fail(tooLarge);
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            out.push_back(out[out.size() - distance]);
+        }
+    }
+    return fail(read);
+}
+
+ReferenceResult fastDecode(std::span<const std::uint8_t> body, std::size_t cap)
+{
+    try {
+        return {fabDecode(body, cap), ""};
+    } catch (const UserError& e) {
+        return {{}, e.what()};
+    }
+}
+
+// Streams with long all-literal runs (whole 0xFFFF words, four and more in a
+// row), copies of every distance near the 16-byte pieces, cut at every length
+// and decoded under caps that fall inside runs and copies.
+TEST(FabDecode, SameAsPlainReferenceOnCutStreamsAndCaps)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        const auto below = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+        FabStreamBuilder b;
+        b.literals(randomBytes(17 + below(150), seed));
+        for (unsigned t = 0; t < 30; ++t) {
+            const unsigned have = static_cast<unsigned>(b.expected().size());
+            switch (below(4)) {
+            case 0: b.literals(randomBytes(below(120), seed * 100 + t)); break;
+            case 1: b.longCopyExtended(1 + below(std::min(have, 40u)), 3 + below(254)); break;
+            case 2: b.shortCopy(1 + below(std::min(have, 256u)), 2 + below(4)); break;
+            default: b.longCopy(1 + below(std::min(have, 4096u)), 3 + below(15)); break;
+            }
+        }
+        b.end();
+        const Bytes& body = b.body();
+        const std::size_t full = b.expected().size();
+        for (std::size_t cut = 0; cut <= body.size(); cut += 1 + seed % 3) {
+            const auto part = std::span(body).first(cut);
+            ASSERT_EQ(fastDecode(part, kFabOutputCap), referenceDecode(part, kFabOutputCap))
+                << "seed " << seed << ", cut at " << cut;
+        }
+        for (std::size_t cap = 0; cap <= full + 1; cap += 1 + seed % 5) {
+            ASSERT_EQ(fastDecode(body, cap), referenceDecode(body, cap))
+                << "seed " << seed << ", cap " << cap;
+        }
+    }
+}
+
+// The encoder as the format reads: head, blocks of FF FF and 15 then 16
+// bytes, and the tail row.
+Bytes referenceEncode(const Bytes& input)
+{
+    Bytes out = {'F', 'A', 'B', 0x0C};
+    std::size_t at = 0;
+    std::size_t left = input.size();
+    for (bool first = true; left > 16; first = false) {
+        const std::size_t count = first ? 15 : 16;
+        out.push_back(0xFF);
+        out.push_back(0xFF);
+        out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(at),
+                   input.begin() + static_cast<std::ptrdiff_t>(at + count));
+        at += count;
+        left -= count;
+    }
+    const TailRowCase& row = kTailTable[left - 1];
+    return concat({out, row.flagWord,
+                   Bytes(input.end() - static_cast<std::ptrdiff_t>(left), input.end()),
+                   row.closing});
+}
+
+TEST(FabEncode, SameAsPlainReference)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 17; n <= 700; ++n) {
+        lengths.push_back(n);
+    }
+    lengths.insert(lengths.end(), {4096, 65536 + 7, 100 * 1024});
+    for (std::size_t n : lengths) {
+        const Bytes input = randomBytes(n, static_cast<unsigned>(n));
+        ASSERT_EQ(fabEncodeLiteral(input), referenceEncode(input)) << n;
+        Bytes appended = {1, 2, 3};
+        fabAppendLiteral(input, appended);
+        ASSERT_EQ(appended, concat({{1, 2, 3}, referenceEncode(input)})) << n;
+    }
+}
+
 }  // namespace
 }  // namespace quillfax

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -333,6 +334,61 @@ TEST(FfEncode, GlyphWithFewerPixelsThanItsWidthTimesTheHeightIsAProgrammingError
     Ttipofont1 font = makeFont(4, {3, 3});
     font.letters[1].pixels.pop_back();
     EXPECT_THROW(encodeFf(font), std::logic_error);
+}
+
+// --- Against a plain reference: one pixel at a time, as the format reads.
+
+// Pixel x of a row lies in byte x / 4, the first pixel in bits 7 and 6.
+std::uint8_t referencePixel(const Bytes& ff, std::size_t rowStart, int x)
+{
+    const auto at = static_cast<std::size_t>(x);
+    return static_cast<std::uint8_t>((ff[rowStart + at / 4] >> (6 - 2 * (at % 4))) & 3);
+}
+
+// The widths cover whole-byte rows and rows with a partial last byte, glyph
+// data shorter and longer than the vector steps (16 bytes), and rows longer
+// than a step; the pixel bytes carry high bits that only the low two of
+// which may be stored.
+TEST(FfCodecs, SameAsPlainReferenceForEveryWidth)
+{
+    std::mt19937 rng(11);
+    for (int height : {1, 3, 17}) {
+        std::vector<int> widths;
+        for (int w = 1; w <= 72; ++w) {
+            widths.push_back(w);
+        }
+        widths.insert(widths.end(), {127, 128, 129, 255});
+        Ttipofont1 font = makeFont(height, widths);
+        for (auto& letter : font.letters) {
+            for (auto& pixel : letter.pixels) {
+                pixel = static_cast<std::uint8_t>(rng());
+            }
+        }
+        const Bytes ff = encodeFf(font);
+        const Ttipofont1 decoded = decodeFf(ff);
+        for (std::size_t g = 0; g < widths.size(); ++g) {
+            const int w = widths[g];
+            const std::size_t stride = (static_cast<std::size_t>(w) + 3) / 4;
+            const TLetter& letter = font.letters[g];
+            const TLetter& back = decoded.letters[g];
+            ASSERT_EQ(back.pixels.size(), letter.pixels.size()) << "width " << w;
+            for (int y = 0; y < height; ++y) {
+                const std::size_t rowStart = offsetIn(ff, g) + static_cast<std::size_t>(y) * stride;
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t pixel = letter.pixels[pixelIndex(w, x, y)];
+                    ASSERT_EQ(referencePixel(ff, rowStart, x), pixel & 3)
+                        << "encoded width " << w << " at " << x << "," << y;
+                    ASSERT_EQ(back.pixels[pixelIndex(w, x, y)], pixel & 3)
+                        << "decoded width " << w << " at " << x << "," << y;
+                }
+                // The unused pairs of the last byte are written as 0.
+                for (std::size_t x = static_cast<std::size_t>(w); x < 4 * stride; ++x) {
+                    ASSERT_EQ(referencePixel(ff, rowStart, static_cast<int>(x)), 0)
+                        << "width " << w << " padding at " << x;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -8,44 +8,16 @@
 #include <vector>
 
 #include "tests/ui/EditorHarness.h"
+#include "tests/ui/ReferenceDrawing.h"
 
 using quillfax::Ttipofont1;
 using quillfax::test::makeFont;
 using quillfax::test::makeUniformFont;
+using quillfax::test::referenceCharset;
 
 Q_DECLARE_METATYPE(Ttipofont1)
 
 namespace {
-
-// What the box must show, laid out cell after cell the way a reader of the
-// font would: advance by a cell, start a new row when the next cell would
-// not fit.
-QImage expectedCharset(const Ttipofont1& font, QSize box)
-{
-    QImage image(box, QImage::Format_RGB32);
-    image.fill(kBlackRgb);
-    int x = 0;
-    int y = 0;
-    for (int i = 0; i < font.glyphCount; ++i) {
-        const quillfax::TLetter& letter = font.letters[static_cast<std::size_t>(i)];
-        if (letter.present != 0) {
-            for (int r = 0; r < letter.height; ++r) {
-                for (int c = 0; c < letter.width; ++c) {
-                    const int v = letter.pixels[static_cast<std::size_t>(r * letter.width + c)];
-                    if (v != 0 && x + c < box.width() && y + r < box.height()) {
-                        image.setPixel(x + c, y + r, paletteColour(v));
-                    }
-                }
-            }
-        }
-        x += font.maxWidth + 1;
-        if (x + font.maxWidth + 1 > box.width()) {
-            x = 0;
-            y += font.height + 1;
-        }
-    }
-    return image;
-}
 
 // Height 10, max width 8: 28 cells a row. Glyph 70 is absent.
 Ttipofont1 tenByEight()
@@ -89,7 +61,7 @@ void CharsetTest::drawsEveryGlyphInItsCell()
     QVERIFY(e.show());
     e.open(font);
     QVERIFY(e.dialogs.shown.empty());
-    const QImage expected = expectedCharset(font, e.form.PaintBox->size());
+    const QImage expected = referenceCharset(font, e.form.PaintBox->size());
     QCOMPARE(e.form.PaintBox->image(), expected);
     QCOMPARE(e.form.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
 }
@@ -143,7 +115,7 @@ void CharsetTest::pickSetsSpinnersLabelsAndTheEditCharBox()
     QCOMPARE(e.editCharShows(0, 0), kSilverRgb);
     QCOMPARE(e.form.cellSize(), (quillfax::CellSize{64, 47}));
     // The selection is not marked in the charset box.
-    QCOMPARE(e.form.PaintBox->image(), expectedCharset(e.form.font(), e.form.PaintBox->size()));
+    QCOMPARE(e.form.PaintBox->image(), referenceCharset(e.form.font(), e.form.PaintBox->size()));
 }
 
 void CharsetTest::pickOfAnAbsentGlyph()
