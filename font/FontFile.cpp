@@ -39,8 +39,10 @@ std::vector<std::uint8_t> readFontFileData(const std::string& fileName, FileSyst
 LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
 {
     return namingDamage(fileName, [&] {
+        ContainerFile file = readContainerFile(fileName, fs);
         LoadedFont loaded;
-        loaded.unpacked = readContainer(fileName, fs);
+        loaded.unpacked = std::move(file.unpacked);
+        loaded.fileSize = file.fileSize;
         loaded.font = decodeFf(loaded.unpacked);
         return loaded;
     });
