@@ -209,7 +209,7 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
     return font;
 }
 
-std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
+ByteBuffer encodeFf(const Ttipofont1& font)
 {
     const int count = std::min<int>(font.glyphCount, kGlyphSlots);
     const int height = font.height;
@@ -242,16 +242,16 @@ std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
         }
     }
 
-    std::vector<std::uint8_t> out;
-    out.reserve(position);
-    out.push_back(font.height);
-    out.push_back(maxWidth);
-    out.insert(out.end(), font.widths.begin(), font.widths.end());
-    for (const std::uint16_t offset : offsets) {
-        appendU16LE(out, offset);
+    // Every byte is written below: the header field by field, then each
+    // glyph's rows back to back up to `position`.
+    ByteBuffer out(position);
+    out[0] = font.height;
+    out[1] = maxWidth;
+    std::copy(font.widths.begin(), font.widths.end(), out.begin() + kWidthTable);
+    for (std::size_t i = 0; i < kGlyphSlots; ++i) {
+        storeU16LE(out, kFfOffsetTable + 2 * i, offsets[i]);
     }
 
-    out.resize(position);
     std::uint8_t* glyphBytes = out.data() + kFfHeaderSize;
     for (int i = 0; i < count; ++i) {
         const auto slot = static_cast<std::size_t>(i);

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "base/FileSystem.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
 
 struct LoadedFont {
-    std::vector<std::uint8_t> unpacked;  // the FF bytes of the file
+    ByteBuffer unpacked;  // the FF bytes of the file
     Ttipofont1 font;
 };
 
@@ -26,7 +27,7 @@ LoadedFont openFontFile(const std::string& fileName, FileSystem& fs);
 
 // The unpacked data of the font file, read as openFontFile reads it (same
 // errors) but not decoded as FF data.
-std::vector<std::uint8_t> readFontFileData(const std::string& fileName, FileSystem& fs);
+ByteBuffer readFontFileData(const std::string& fileName, FileSystem& fs);
 
 // `The font file "NAME" is damaged: WHAT`
 std::string damagedFontMessage(const std::string& fileName, const std::string& what);
@@ -35,8 +36,7 @@ std::string damagedFontMessage(const std::string& fileName, const std::string& w
 // (see writeContainer). A TooLarge error from the encoder leaves `unpacked` and every file as
 // they were. `unpacked` takes the new FF bytes as soon as the encoding has
 // succeeded, before the write, so it keeps them when the write fails.
-void saveFontFile(const std::string& fileName, const Ttipofont1& font,
-                  std::vector<std::uint8_t>& unpacked, FileSystem& fs,
-                  const std::function<void(const std::string&)>& notice);
+void saveFontFile(const std::string& fileName, const Ttipofont1& font, ByteBuffer& unpacked,
+                  FileSystem& fs, const std::function<void(const std::string&)>& notice);
 
 }  // namespace quillfax

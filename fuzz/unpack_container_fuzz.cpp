@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::vector<std::uint8_t> file = fileFrom({data, size});
     try {
-        const std::vector<std::uint8_t> unpacked = quillfax::unpackContainer(file, "fuzz.FF");
+        const quillfax::ByteBuffer unpacked = quillfax::unpackContainer(file, "fuzz.FF");
         if (unpacked.size() > quillfax::kFabOutputCap) {
             std::abort();
         }

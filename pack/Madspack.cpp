@@ -16,8 +16,7 @@ constexpr std::size_t kPackedSizeOffset = 22;
 
 // `cutShort` says that `file` holds only the first bytes of a longer file, so
 // a stream that runs out is one too long to read rather than one cut off.
-std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::string& fileName,
-                                 bool cutShort)
+ByteBuffer unpack(std::span<const std::uint8_t> file, const std::string& fileName, bool cutShort)
 {
     if (file.size() < kMadspackHeaderSize) {
         throw UserError(ErrorKind::ReadPastEnd, kStreamReadError);
@@ -28,7 +27,7 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
     const auto declared = static_cast<std::int32_t>(readU32LE(file, kDeclaredSizeOffset));
     const auto body = file.size() > kMadspackBodyOffset ? file.subspan(kMadspackBodyOffset)
                                                         : std::span<const std::uint8_t>{};
-    std::vector<std::uint8_t> decoded;
+    ByteBuffer decoded;
     try {
         decoded = fabDecode(body);
     } catch (const UserError& e) {
@@ -77,14 +76,12 @@ bool makeBackup(const std::string& fileName, FileSystem& fs,
 
 }  // namespace
 
-std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
-                                          const std::string& fileName)
+ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName)
 {
     return unpack(file, fileName, false);
 }
 
-std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs,
-                                        std::size_t maxFileSize)
+ByteBuffer readContainer(const std::string& fileName, FileSystem& fs, std::size_t maxFileSize)
 {
     // One byte more than the limit tells a file that goes on past it.
     const std::size_t probe =
@@ -98,7 +95,7 @@ std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem&
     return unpack(file, fileName, cutShort);
 }
 
-std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
+ByteBuffer buildContainer(std::span<const std::uint8_t> unpacked)
 {
     // The reader takes the declared size as signed; a larger one would read back empty.
     if (unpacked.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -106,7 +103,7 @@ std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
     }
     const std::size_t packedSize = fabLiteralPackedSize(unpacked.size());
 
-    std::vector<std::uint8_t> file(kMadspackHeaderSize, 0);
+    ByteBuffer file(kMadspackHeaderSize, 0);
     file.reserve(kMadspackHeaderSize + packedSize);
     std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
     storeU16LE(file, 14, 1);
@@ -132,7 +129,7 @@ void writeContainer(const std::string& fileName, std::span<const std::uint8_t> u
     if (fileName.empty()) {
         throw std::invalid_argument("writeContainer needs a file name");
     }
-    const std::vector<std::uint8_t> bytes = buildContainer(unpacked);
+    const ByteBuffer bytes = buildContainer(unpacked);
     const std::string tempPath = writeTemporaryBeside(fileName, bytes, fs);
     bool moved = false;
     try {

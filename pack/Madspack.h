@@ -40,18 +40,17 @@ inline constexpr std::size_t kMadspackMaxFileSize = kMadspackBodyOffset + 2 * kF
 //     font-file layer, font/FontFile.h, names the file).
 // A declared size of 0 or below gives empty data. Decoded bytes past the
 // declared size are dropped. `fileName` is used only in the signature message.
-std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
-                                          const std::string& fileName);
+ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName);
 
 // Reads the container file `fileName` (at most `maxFileSize` bytes of it) and
 // unpacks it as above. A stream that runs past `maxFileSize` in a longer file
 // is Damaged, not ReadPastEnd. Nothing outside the result changes.
-std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs,
-                                        std::size_t maxFileSize = kMadspackMaxFileSize);
+ByteBuffer readContainer(const std::string& fileName, FileSystem& fs,
+                         std::size_t maxFileSize = kMadspackMaxFileSize);
 
 // The complete container file for `unpacked` (at least 17 bytes): header and
 // literal-only FAB stream. Touches no file.
-std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked);
+ByteBuffer buildContainer(std::span<const std::uint8_t> unpacked);
 
 // "Error renaming NAME in NAME.bak"
 std::string backupRenameMessage(const std::string& fileName);

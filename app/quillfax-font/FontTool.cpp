@@ -93,7 +93,7 @@ void runResave(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
 
 void runUnpack(Args args, std::ostream&, std::ostream&, FileSystem& fs)
 {
-    const std::vector<std::uint8_t> unpacked = readFontFileData(args[0], fs);
+    const ByteBuffer unpacked = readFontFileData(args[0], fs);
     writeFileReplacing(args[1], unpacked, fs);
 }
 

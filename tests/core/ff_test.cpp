@@ -18,7 +18,7 @@ using test::glyphRows;
 using test::makeFont;
 using test::twoGlyphFont;
 using test::twoGlyphFontBytes;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 
 constexpr std::size_t kGlyphData = kFfHeaderSize;
 

@@ -26,7 +26,7 @@ using test::FaultyFileSystem;
 using test::FsStep;
 using test::randomBytes;
 using test::TempDir;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 
 // A file of `size` bytes: the signature, then zeros.
 Bytes signatureOnly(std::size_t size)
