@@ -90,11 +90,12 @@ inline unsigned takeBit(BodyInput& in)
     return value;
 }
 
-// The output is written through a raw pointer into a vector whose size runs
+// The output is written through a raw pointer into a buffer whose size runs
 // ahead of the decoded length by at least kSlack bytes: a copy may then move
-// whole 16-byte pieces and overshoot the end of what it appends, and the
-// vector is zero-filled once, a chunk at a time, instead of at every token.
-// The vector is cut to the decoded length when decoding stops.
+// whole 16-byte pieces and overshoot the end of what it appends. The buffer
+// grows a chunk at a time without being filled; every byte below the decoded
+// length is written by a token before anything reads it, and the buffer is cut
+// to that length when decoding stops.
 constexpr std::size_t kSlack = 256 + 32;  // the longest copy and two pieces
 constexpr std::size_t kChunk = 16 * 1024;
 
