@@ -1,5 +1,9 @@
 #include "base/FileSystem.h"
 
+#include <cstdio>
+
+#include "base/UserError.h"
+
 namespace quillfax {
 
 std::string cannotOpenMessage(const std::string& fileName, const std::string& reason)
@@ -12,11 +16,55 @@ std::string cannotCreateMessage(const std::string& fileName, const std::string& 
     return "Cannot create file \"" + fileName + "\". " + reason;
 }
 
-std::string writeTemporaryBeside(const std::string& besidePath, std::span<const std::uint8_t> bytes,
-                                 FileSystem& fs)
+std::string streamWriteMessage(const std::string& fileName, const std::string& reason)
 {
-    std::string tempPath;
-    auto file = fs.createTemporary(besidePath, tempPath);
+    return std::string(kStreamWriteError) + ": \"" + fileName + "\": " + reason + ".";
+}
+
+std::string streamReadMessage(const std::string& fileName, const std::string& reason)
+{
+    return std::string(kStreamReadError) + ": \"" + fileName + "\": " + reason + ".";
+}
+
+namespace {
+
+// FNV-1a: the same name always gives the same temporary name.
+std::uint64_t nameHash(const std::string& name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::string temporaryNameFor(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(nameHash(name)));
+    return folder + ".qfx-" + hex + ".tmp";
+}
+
+std::string freeTemporaryNameFor(const std::string& target, FileSystem& fs)
+{
+    const std::string tempPath = temporaryNameFor(target);
+    fs.remove(tempPath);
+    return tempPath;
+}
+
+bool writeTemporary(const std::string& tempPath, const std::string& standsFor,
+                    std::span<const std::uint8_t> bytes, FileSystem& fs,
+                    std::error_code& createError)
+{
+    auto file = fs.createNew(tempPath, standsFor, createError);
+    if (!file) {
+        return false;
+    }
     try {
         file->write(bytes);
         file->commit();
@@ -25,19 +73,31 @@ std::string writeTemporaryBeside(const std::string& besidePath, std::span<const 
         fs.remove(tempPath);
         throw;
     }
-    return tempPath;
+    return true;
+}
+
+void moveTemporaryOver(const std::string& tempPath, const std::string& target,
+                       const std::string& standsFor, FileSystem& fs)
+{
+    if (const std::error_code error = fs.replace(tempPath, target)) {
+        fs.remove(tempPath);
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(standsFor, error.message()));
+    }
+    if (const std::error_code error = fs.syncFolderOf(target)) {
+        throw UserError(ErrorKind::FileIo, streamWriteMessage(standsFor, error.message()));
+    }
 }
 
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                         FileSystem& fs)
 {
-    const std::string tempPath = writeTemporaryBeside(path, bytes, fs);
-    try {
-        fs.replace(tempPath, path);
-    } catch (...) {
-        fs.remove(tempPath);
-        throw;
+    const std::string target = fs.resolveLinks(path);
+    const std::string tempPath = freeTemporaryNameFor(target, fs);
+    std::error_code createError;
+    if (!writeTemporary(tempPath, path, bytes, fs, createError)) {
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, createError.message()));
     }
+    moveTemporaryOver(tempPath, target, path, fs);
 }
 
 }  // namespace quillfax

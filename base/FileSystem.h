@@ -2,15 +2,19 @@
 // The file operations the core needs, behind one small interface, so that
 // tests can make any single step fail. PosixFileSystem is the real one.
 //
-// Every failure that the user must hear about is a UserError of kind FileIo
-// with the message to show; the boolean operations mirror the platform calls whose failure is
-// not an error of its own (a rename that may fail, a delete nobody checks).
+// Every failure that the user must hear about is a UserError of kind FileIo with the message
+// to show. The steps of a save whose failure the save handles itself (a link,
+// a rename, a new file that the folder may refuse) report a std::error_code.
+// Writing operations never follow a symbolic link at the name they write.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace quillfax {
@@ -18,15 +22,19 @@ namespace quillfax {
 // "Cannot open file "NAME". REASON" and its relatives.
 std::string cannotOpenMessage(const std::string& fileName, const std::string& reason);
 std::string cannotCreateMessage(const std::string& fileName, const std::string& reason);
+// "Stream write error: "NAME": REASON." and the same for reading, where the
+// system gave a reason (a full disk, a failing device).
+std::string streamWriteMessage(const std::string& fileName, const std::string& reason);
+std::string streamReadMessage(const std::string& fileName, const std::string& reason);
 
 // A file open for writing. Destroying it without commit() closes it (and
 // leaves what was written so far); commit() flushes, syncs and closes.
+// Failures are UserError(streamWriteMessage(NAME, reason)), NAME being the
+// name the file was opened under or the one it stands in for.
 class WritableFile {
 public:
     virtual ~WritableFile() = default;
-    // Throws UserError(kStreamWriteError) when not every byte could be stored.
     virtual void write(std::span<const std::uint8_t> bytes) = 0;
-    // Flushes to the disk and closes. Throws UserError(kStreamWriteError).
     virtual void commit() = 0;
 };
 
@@ -34,20 +42,31 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // True when `path` names an existing regular file (a folder does not count).
+    // True when `path` names an existing regular file (a folder does not
+    // count); a symbolic link counts as what it points to.
     virtual bool isFile(const std::string& path) const = 0;
+
+    // True when `path` itself is a symbolic link, whatever it points to.
+    virtual bool isLink(const std::string& path) const = 0;
+
+    // The name the chain of symbolic links at `path` ends in (a relative link
+    // taken from the folder of the link); `path` itself when it is no link.
+    virtual std::string resolveLinks(const std::string& path) const = 0;
+
+    // The size of the file `path`, when it is a regular file.
+    virtual std::optional<std::uint64_t> fileSize(const std::string& path) const = 0;
 
     // Reads the file from its first byte, at most `maxBytes` bytes.
     // Throws UserError(cannotOpenMessage(path, reason)) when it cannot be opened,
-    // UserError(kStreamReadError) when reading fails midway.
+    // UserError(streamReadMessage(path, reason)) when reading fails midway.
     virtual std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) = 0;
 
-    // Creates a new, uniquely named, empty file in the folder of `besidePath`
-    // and stores its name in `tempPath`. It gets the permissions of `besidePath`
-    // when that file exists, so that renaming it over that file keeps them.
-    // Throws UserError(cannotCreateMessage(besidePath, reason)).
-    virtual std::unique_ptr<WritableFile> createTemporary(const std::string& besidePath,
-                                                          std::string& tempPath) = 0;
+    // Creates `path`, which must not exist yet (not even as a link), for a file
+    // that will take the place of `standsFor`: it gets the permissions and the
+    // owner of `standsFor` where that file exists, and write errors name it.
+    // Returns null and sets `error` when the file cannot be made.
+    virtual std::unique_ptr<WritableFile>
+    createNew(const std::string& path, const std::string& standsFor, std::error_code& error) = 0;
 
     // Creates `path` empty, replacing any file of that name.
     // Throws UserError(cannotCreateMessage(path, reason)).
@@ -57,46 +76,65 @@ public:
     // Throws UserError(cannotOpenMessage(path, reason)).
     virtual std::unique_ptr<WritableFile> openForOverwrite(const std::string& path) = 0;
 
-    // Renames `from` to `to`; fails (returns false) when `to` exists or `from`
-    // cannot be moved. Never replaces an existing file.
-    virtual bool renameNoReplace(const std::string& from, const std::string& to) = 0;
-
-    // Deletes a file; false when it could not.
+    // Deletes a file (a link itself, not what it points to); false when it could not.
     virtual bool remove(const std::string& path) = 0;
 
+    // Gives the file `from` the second name `to`, which must not exist yet.
+    virtual std::error_code link(const std::string& from, const std::string& to) = 0;
+
     // Renames `from` over `to` in one step, replacing `to` if it exists.
-    // Throws UserError(cannotCreateMessage(to, reason)).
-    virtual void replace(const std::string& from, const std::string& to) = 0;
+    virtual std::error_code replace(const std::string& from, const std::string& to) = 0;
+
+    // Swaps the files under the two existing names in one step. A file system
+    // that cannot do it gives EINVAL (or ENOSYS, EOPNOTSUPP) and changes nothing.
+    virtual std::error_code exchange(const std::string& a, const std::string& b) = 0;
+
+    // Makes the names in the folder of `path` durable (after renames and links).
+    virtual std::error_code syncFolderOf(const std::string& path) = 0;
 };
 
-// The real file system of this machine. renameNoReplace uses the kernel's
-// atomic no-replace rename and, where the file system lacks it, the link fallback below.
+// The real file system of this machine.
 class PosixFileSystem final : public FileSystem {
 public:
     bool isFile(const std::string& path) const override;
+    bool isLink(const std::string& path) const override;
+    std::string resolveLinks(const std::string& path) const override;
+    std::optional<std::uint64_t> fileSize(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
-    std::unique_ptr<WritableFile> createTemporary(const std::string& besidePath,
-                                                  std::string& tempPath) override;
+    std::unique_ptr<WritableFile> createNew(const std::string& path, const std::string& standsFor,
+                                            std::error_code& error) override;
     std::unique_ptr<WritableFile> create(const std::string& path) override;
     std::unique_ptr<WritableFile> openForOverwrite(const std::string& path) override;
-    bool renameNoReplace(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
-    void replace(const std::string& from, const std::string& to) override;
+    std::error_code link(const std::string& from, const std::string& to) override;
+    std::error_code replace(const std::string& from, const std::string& to) override;
+    std::error_code exchange(const std::string& a, const std::string& b) override;
+    std::error_code syncFolderOf(const std::string& path) override;
 };
 
-// Writes `bytes` to a new temporary file beside `besidePath`, synced, and
-// returns its name; on any failure the temporary file is removed again.
-std::string writeTemporaryBeside(const std::string& besidePath, std::span<const std::uint8_t> bytes,
-                                 FileSystem& fs);
+// The one temporary name a save of `path` uses, beside it: short, so that any
+// name the folder takes can be saved, and always the same, so that the next
+// save finds (and removes) what an interrupted one left.
+std::string temporaryNameFor(const std::string& path);
 
-// Replaces `path` with `bytes` through a temporary file, so that the file
-// under that name is only ever a complete one.
+// temporaryNameFor(target), after removing what an interrupted save left there.
+std::string freeTemporaryNameFor(const std::string& target, FileSystem& fs);
+
+// Writes `bytes` to the free name `tempPath`, synced, as a file standing for
+// `standsFor`. False with `createError` set when the folder takes no new file;
+// write errors throw (naming `standsFor`) after the file was removed again.
+bool writeTemporary(const std::string& tempPath, const std::string& standsFor,
+                    std::span<const std::uint8_t> bytes, FileSystem& fs,
+                    std::error_code& createError);
+
+// Renames the temporary file over `target` and syncs the folder; on failure
+// the temporary file is removed and a UserError names `standsFor`.
+void moveTemporaryOver(const std::string& tempPath, const std::string& target,
+                       const std::string& standsFor, FileSystem& fs);
+
+// Replaces `path` (or the file its links lead to) with `bytes` through its
+// temporary file, so that the name only ever holds a complete file.
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                         FileSystem& fs);
-
-// Renames by a hard link under the new name, then removing the old name.
-// Like renameNoReplace it never replaces `to`; false when either step fails
-// (after an unlink failure the new name is removed again).
-bool renameNoReplaceByLink(const std::string& from, const std::string& to);
 
 }  // namespace quillfax

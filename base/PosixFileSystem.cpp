@@ -1,20 +1,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
-
-#ifndef RENAME_NOREPLACE
-#include <linux/fs.h>
-#endif
 
 #include "base/FileSystem.h"
 #include "base/UserError.h"
@@ -58,12 +54,15 @@ private:
 
 class PosixWritableFile final : public WritableFile {
 public:
-    explicit PosixWritableFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+    PosixWritableFile(FileDescriptor fd, std::string name)
+        : fd_(std::move(fd)), name_(std::move(name))
+    {
+    }
 
     void write(std::span<const std::uint8_t> bytes) override
     {
         if (!fd_.isOpen()) {
-            throw UserError(ErrorKind::FileIo, kStreamWriteError);
+            fail(EBADF);
         }
         const std::uint8_t* data = bytes.data();
         std::size_t left = bytes.size();
@@ -73,7 +72,7 @@ public:
                 continue;
             }
             if (n <= 0) {
-                throw UserError(ErrorKind::FileIo, kStreamWriteError);
+                fail(n == 0 ? ENOSPC : errno);
             }
             data += n;
             left -= static_cast<std::size_t>(n);
@@ -83,18 +82,24 @@ public:
     void commit() override
     {
         if (!fd_.isOpen()) {
-            throw UserError(ErrorKind::FileIo, kStreamWriteError);
+            fail(EBADF);
         }
         // EINVAL: a device or pipe that has nothing to sync.
-        const bool synced = ::fsync(fd_.get()) == 0 || errno == EINVAL;
-        const bool closed = fd_.close();
-        if (!synced || !closed) {
-            throw UserError(ErrorKind::FileIo, kStreamWriteError);
+        const int syncError = ::fsync(fd_.get()) == 0 || errno == EINVAL ? 0 : errno;
+        const int closeError = fd_.close() ? 0 : errno;
+        if (syncError != 0 || closeError != 0) {
+            fail(syncError != 0 ? syncError : closeError);
         }
     }
 
 private:
+    [[noreturn]] void fail(int error) const
+    {
+        throw UserError(ErrorKind::FileIo, streamWriteMessage(name_, reason(error)));
+    }
+
     FileDescriptor fd_;
+    std::string name_;
 };
 
 // The process umask, read without changing it (umask() would, for a moment,
@@ -116,28 +121,29 @@ mode_t currentUmask()
     return 022;
 }
 
-// The permissions a file replacing `besidePath` should have: those of the
-// file it replaces, or those a newly created file would get.
-mode_t permissionsFor(const std::string& besidePath)
+// A new file taking the place of `standsFor` gets its permissions and, where
+// allowed, its owner; otherwise those a newly created file would get.
+void takeOverAttributes(int fd, const std::string& standsFor)
 {
     struct stat st {};
-    if (::stat(besidePath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        return st.st_mode & 0777;
+    if (::stat(standsFor.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // Only root may give a file away; anyone else keeps it as their own.
+        [[maybe_unused]] const int given = ::fchown(fd, st.st_uid, st.st_gid);
+        ::fchmod(fd, st.st_mode & 07777);
+        return;
     }
-    return 0666 & ~currentUmask();
+    ::fchmod(fd, 0666 & ~currentUmask());
 }
 
-int renameNoReplaceCall(const char* from, const char* to)
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+std::string folderOf(const std::string& path)
 {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#elif defined(SYS_renameat2)
-    return static_cast<int>(
-        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -146,6 +152,39 @@ bool PosixFileSystem::isFile(const std::string& path) const
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PosixFileSystem::isLink(const std::string& path) const
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string PosixFileSystem::resolveLinks(const std::string& path) const
+{
+    // As many links as the kernel follows; past that an open reports the loop.
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int i = 0; i < kMaxLinks && isLink(current); ++i) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0) {
+            break;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        const bool inFolder = target.front() != '/' && current.find('/') != std::string::npos;
+        current = inFolder ? folderOf(current) + "/" + target : target;
+    }
+    return current;
+}
+
+std::optional<std::uint64_t> PosixFileSystem::fileSize(const std::string& path) const
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::size_t maxBytes)
@@ -178,7 +217,7 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
             continue;
         }
         if (n < 0) {
-            throw UserError(ErrorKind::FileIo, kStreamReadError);
+            throw UserError(ErrorKind::FileIo, streamReadMessage(path, reason(errno)));
         }
         if (n == 0) {
             break;
@@ -189,80 +228,82 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
     return bytes;
 }
 
-std::unique_ptr<WritableFile> PosixFileSystem::createTemporary(const std::string& besidePath,
-                                                               std::string& tempPath)
+std::unique_ptr<WritableFile> PosixFileSystem::createNew(const std::string& path,
+                                                         const std::string& standsFor,
+                                                         std::error_code& error)
 {
-    const std::size_t slash = besidePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : besidePath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? besidePath : besidePath.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.isOpen()) {
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(besidePath, reason(errno)));
+        error = lastError();
+        return nullptr;
     }
-    // mkostemp makes the file private (0600); a failure here only leaves it so.
-    ::fchmod(fd.get(), permissionsFor(besidePath));
-    try {
-        auto file = std::make_unique<PosixWritableFile>(std::move(fd));
-        tempPath = pattern;
-        return file;
-    } catch (...) {
-        ::unlink(pattern.c_str());
-        throw;
-    }
+    takeOverAttributes(fd.get(), standsFor);
+    error.clear();
+    return std::make_unique<PosixWritableFile>(std::move(fd), standsFor);
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::create(const std::string& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.isOpen()) {
         throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, reason(errno)));
     }
-    return std::make_unique<PosixWritableFile>(std::move(fd));
+    return std::make_unique<PosixWritableFile>(std::move(fd), path);
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::string& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isOpen()) {
         throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
     }
-    return std::make_unique<PosixWritableFile>(std::move(fd));
-}
-
-bool PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to)
-{
-    if (renameNoReplaceCall(from.c_str(), to.c_str()) == 0) {
-        return true;
-    }
-    // The file system (or an old kernel) has no no-replace rename.
-    if (errno == EINVAL || errno == ENOSYS) {
-        return renameNoReplaceByLink(from, to);
-    }
-    return false;
+    return std::make_unique<PosixWritableFile>(std::move(fd), path);
 }
 
 bool PosixFileSystem::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-void PosixFileSystem::replace(const std::string& from, const std::string& to)
+std::error_code PosixFileSystem::link(const std::string& from, const std::string& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(to, reason(errno)));
+    // linkat without AT_SYMLINK_FOLLOW links the name itself, never a link's target.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+        return lastError();
     }
+    return {};
 }
 
-bool renameNoReplaceByLink(const std::string& from, const std::string& to)
+std::error_code PosixFileSystem::replace(const std::string& from, const std::string& to)
 {
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return lastError();
     }
-    if (::unlink(from.c_str()) != 0) {
-        // Both names are the same file, so dropping the new one loses nothing.
-        ::unlink(to.c_str());
-        return false;
+    return {};
+}
+
+std::error_code PosixFileSystem::exchange(const std::string& a, const std::string& b)
+{
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+        return lastError();
     }
-    return true;
+    return {};
+#else
+    return std::make_error_code(std::errc::function_not_supported);
+#endif
+}
+
+std::error_code PosixFileSystem::syncFolderOf(const std::string& path)
+{
+    FileDescriptor fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        return lastError();
+    }
+    // Some file systems cannot sync a folder at all; that is no failure of the save.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+        return lastError();
+    }
+    return {};
 }
 
 }  // namespace quillfax

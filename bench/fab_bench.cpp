@@ -141,11 +141,8 @@ BENCHMARK(BM_UnpackContainer100K);
 void BM_ReadContainer100K(benchmark::State& state)
 {
     quillfax::PosixFileSystem fs;
-    std::string path;
-    auto file =
-        fs.createTemporary(std::filesystem::temp_directory_path() / "quillfax-bench.FF", path);
-    file->write(quillfax::buildContainer(fontLikeBytes()));
-    file->commit();
+    const std::string path = std::filesystem::temp_directory_path() / "quillfax-bench.FF";
+    quillfax::writeFileReplacing(path, quillfax::buildContainer(fontLikeBytes()), fs);
     for (auto _ : state) {
         benchmark::DoNotOptimize(quillfax::readContainer(path, fs));
     }

@@ -99,8 +99,16 @@ void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs
 {
     const std::vector<std::uint8_t> file = encodeKeyMap(keyMap);
     const auto existing = findKeyMapFile(workDir, fs);
+    const std::string path = existing ? *existing : inWorkDir(workDir);
+    // A mod folder may ship the file as a link to anything; the opens below
+    // do not follow one either, this only gives the clear message.
+    if (fs.isLink(path)) {
+        throw UserError(ErrorKind::FileIo,
+                        kNotSaved + "\"" + path +
+                            "\" is a symbolic link, and a key map is never written through one.");
+    }
     const std::unique_ptr<WritableFile> out =
-        existing ? fs.openForOverwrite(*existing) : fs.create(inWorkDir(workDir));
+        existing ? fs.openForOverwrite(path) : fs.create(path);
     out->write(file);
     out->commit();
 }

@@ -53,11 +53,13 @@ std::vector<std::uint8_t> encodeKeyMap(const KeyMap& keyMap);
 // nothing changes. Open errors as the FileSystem gives them.
 void LoadKeyMap(const std::string& workDir, KeyMap& keyMap, FileSystem& fs);
 
-// Encodes `keyMap` first, so that a refused map touches no file; then writes
-// it over the existing file from its first byte without shortening it (a
-// longer old file keeps its tail, which the count makes the load ignore), or
-// creates workDir/movrel.txt. Open, create and write errors as the FileSystem
-// gives them.
+// Encodes `keyMap` first, so that a refused map touches no file. A file to
+// write (the one found, or workDir/movrel.txt) that is a symbolic link is
+// refused as well, with a message naming it: a key map is never written
+// through a link. Then it writes over the existing file from its first byte
+// without shortening it (a longer old file keeps its tail, which the count
+// makes the load ignore), or creates workDir/movrel.txt. Open, create and
+// write errors as the FileSystem gives them.
 void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs);
 
 }  // namespace quillfax

@@ -39,8 +39,10 @@ ByteBuffer readFontFileData(const std::string& fileName, FileSystem& fs)
 LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
 {
     return namingDamage(fileName, [&] {
+        ContainerFile file = readContainerFile(fileName, fs);
         LoadedFont loaded;
-        loaded.unpacked = readContainer(fileName, fs);
+        loaded.unpacked = std::move(file.unpacked);
+        loaded.fileSize = file.fileSize;
         loaded.font = decodeFf(loaded.unpacked);
         return loaded;
     });

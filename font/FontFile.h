@@ -4,6 +4,7 @@
 // them only when every layer decoded; save changes `unpacked` only once the
 // FF encoding has succeeded.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@ namespace quillfax {
 struct LoadedFont {
     ByteBuffer unpacked;  // the FF bytes of the file
     Ttipofont1 font;
+    std::size_t fileSize = 0;  // the whole file, as read
 };
 
 // Errors are UserErrors, as the container reader and the FF decoder raise them

@@ -1,5 +1,5 @@
-// Any body either decodes or fails with a UserError; nothing else may happen.
-// Bodies of 17 bytes or more also go through the literal encoder and back.
+// Any FAB body either decodes or fails with a UserError; nothing else may
+// happen. Bodies of 17 bytes or more also go through the literal encoder and back.
 
 #include <cstddef>
 #include <cstdint>

@@ -42,9 +42,17 @@ inline constexpr std::size_t kMadspackMaxFileSize = kMadspackBodyOffset + 2 * kF
 // declared size are dropped. `fileName` is used only in the signature message.
 ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName);
 
-// Reads the container file `fileName` (at most `maxFileSize` bytes of it) and
-// unpacks it as above. A stream that runs past `maxFileSize` in a longer file
-// is Damaged, not ReadPastEnd. Nothing outside the result changes.
+struct ContainerFile {
+    ByteBuffer unpacked;
+    std::size_t fileSize = 0;  // the whole file, header included
+};
+
+// Reads the container file `fileName` and unpacks it as above. A file larger
+// than `maxFileSize` is refused as too large ("The font file "NAME" is too
+// large: ...", TooLarge) without being read; no more than that is ever read of it.
+// Nothing outside the result changes.
+ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
+                                std::size_t maxFileSize = kMadspackMaxFileSize);
 ByteBuffer readContainer(const std::string& fileName, FileSystem& fs,
                          std::size_t maxFileSize = kMadspackMaxFileSize);
 
@@ -59,17 +67,29 @@ std::string backupRenameMessage(const std::string& fileName);
 std::string backupName(const std::string& fileName);
 
 // Writes `unpacked` (at least 17 bytes) as a container to `fileName`, keeping
-// the previous file as its ".bak" backup, so that no step leaves a damaged font file:
-//   1. the whole container goes to a temporary file beside the font (synced);
-//   2. backup: rename the font to NAME.bak; if that fails, delete NAME.bak and
-//      rename again; if that fails too, `notice(backupRenameMessage(...))` and go on.
-//      When no font file exists under the name, there is nothing to back up and
-//      an older NAME.bak is left alone;
-//   3. the temporary file is renamed over the font file name.
-// When step 1 fails nothing but the temporary file was touched, and it is removed.
-// When step 3 fails the temporary file is removed and the old font is put back
-// under its name where the backup rename had moved it. Errors are UserErrors;
-// an empty name or fewer than 17 bytes is std::invalid_argument, before any file is touched.
+// the previous file as its ".bak" backup. At every moment, a kill included,
+// the name holds the old or the new font and NAME.bak, where it exists, a
+// complete one; there is never more than the one temporary file
+// (temporaryNameFor), which every failure removes and the next save clears
+// when a kill left it.
+//   1. A font that is a symbolic link is saved to the file the link leads to
+//      (the link stays); the backup and the temporary file go beside that file.
+//   2. The container goes to the temporary file, synced. When no file can be
+//      made there, nothing else is touched: the error names the font and the
+//      reason; but where the folder takes no new file (permission denied) and
+//      the font exists, the notice says so and the font is written over in place.
+//   3. No font under the name: the temporary file takes the name (an older
+//      NAME.bak is left alone, it may be the only copy of something).
+//   4. Otherwise the temporary file and the font swap names in one step, and
+//      the old font then becomes NAME.bak in one step. When that last rename
+//      fails, `notice(backupRenameMessage(...))` tells it; the font is saved.
+//   5. Where the file system cannot swap names: NAME.bak first becomes, in one
+//      step, a hard link to the font (a synced copy without hard links; the
+//      notice when neither works), then the new font is written as in 2 and
+//      renamed over the font.
+// The folder is synced after the last rename. Errors are UserErrors naming the
+// file and the system's reason; an empty name or fewer than 17 bytes is
+// std::invalid_argument, before any file is touched.
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
                     FileSystem& fs, const std::function<void(const std::string&)>& notice);
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -61,10 +60,9 @@ void runInfo(Args args, std::ostream& out, std::ostream&, FileSystem& fs)
     const std::string& fileName = args[0];
     const LoadedFont loaded = openFontFile(fileName, fs);
     // The packed size is taken from the file as it is, so that bytes past the
-    // end marker show up too; the open above has already checked the header.
-    const std::size_t fileSize = fs.read(fileName, std::numeric_limits<std::size_t>::max()).size();
+    // end marker show up too; the open has already checked the header.
     const std::size_t packedSize =
-        fileSize > kMadspackHeaderSize ? fileSize - kMadspackHeaderSize : 0;
+        loaded.fileSize > kMadspackHeaderSize ? loaded.fileSize - kMadspackHeaderSize : 0;
 
     out << "height: " << static_cast<int>(loaded.font.height) << '\n'
         << "max width: " << static_cast<int>(loaded.font.maxWidth) << '\n'

@@ -1,7 +1,9 @@
 #include "tests/app/ToolProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -30,12 +33,22 @@ void check(int result, const char* what)
 
 }  // namespace
 
-ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                const std::string& stdoutPath)
+namespace {
+
+struct Spawned {
+    pid_t pid = 0;
+    std::string outPath;
+    std::string errPath;
+    bool keepOut = false;
+};
+
+Spawned spawnTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                  const std::string& stdoutPath)
 {
-    const std::string outPath =
-        stdoutPath.empty() ? (scratch / "tool-stdout.txt").string() : stdoutPath;
-    const std::string errPath = (scratch / "tool-stderr.txt").string();
+    Spawned child;
+    child.keepOut = !stdoutPath.empty();
+    child.outPath = stdoutPath.empty() ? (scratch / "tool-stdout.txt").string() : stdoutPath;
+    child.errPath = (scratch / "tool-stderr.txt").string();
 
     std::vector<std::string> argvStrings{QUILLFAX_FONT_TOOL};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -48,34 +61,57 @@ ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::pat
     posix_spawn_file_actions_t actions;
     check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
     check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "addopen stdin");
-    check(posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+    check(posix_spawn_file_actions_addopen(&actions, 1, child.outPath.c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC, 0600),
           "addopen stdout");
-    check(posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+    check(posix_spawn_file_actions_addopen(&actions, 2, child.errPath.c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC, 0600),
           "addopen stderr");
 
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     check(spawned, "posix_spawn");
+    return child;
+}
 
+ToolRun collect(const Spawned& child)
+{
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    struct rusage usage {};
+    while (wait4(child.pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
-            throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("wait4: ") + std::strerror(errno));
         }
     }
 
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    if (stdoutPath.empty()) {
-        run.out = readText(outPath);
-        std::filesystem::remove(outPath);
+    run.maxResidentKb = usage.ru_maxrss;
+    if (!child.keepOut) {
+        run.out = readText(child.outPath);
+        std::filesystem::remove(child.outPath);
     }
-    run.err = readText(errPath);
-    std::filesystem::remove(errPath);
+    run.err = readText(child.errPath);
+    std::filesystem::remove(child.errPath);
     return run;
+}
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                const std::string& stdoutPath)
+{
+    return collect(spawnTool(args, scratch, stdoutPath));
+}
+
+ToolRun runToolKilledAfter(const std::vector<std::string>& args,
+                           const std::filesystem::path& scratch, std::chrono::microseconds delay)
+{
+    const Spawned child = spawnTool(args, scratch, {});
+    std::this_thread::sleep_for(delay);
+    // Until it is waited for, the pid stays this child's, finished or not.
+    ::kill(child.pid, SIGKILL);
+    return collect(child);
 }
 
 }  // namespace quillfax::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -302,6 +304,39 @@ TEST_F(KeyMapFileTest, SavingWhereAFolderHasTheNameIsACreateError)
     EXPECT_TRUE(std::filesystem::is_directory(inWork()));
 }
 
+struct LinkedCase {
+    const char* name;
+    std::string link;  // relative to the test folder
+    bool dangling;
+    bool inParent;  // the message names the parent's file
+};
+
+class LinkedKeyMapTest : public KeyMapFileTest, public testing::WithParamInterface<LinkedCase> {};
+
+// A mod folder shipping movrel.txt as a link to some other file: the save
+// refuses it by name and the file it points to stays as it was.
+TEST_P(LinkedKeyMapTest, SaveRefusesALinkAndLeavesItsTarget)
+{
+    const LinkedCase& c = GetParam();
+    root.write("victim", kElevenBytes);
+    const std::string target = root.file(c.dangling ? "nowhere" : "victim");
+    ASSERT_EQ(::symlink(target.c_str(), root.file(c.link).c_str()), 0);
+
+    const std::string named = c.inParent ? inParent() : inWork();
+    EXPECT_EQ(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), fs); }),
+              "The key map was not saved: \"" + named +
+                  "\" is a symbolic link, and a key map is never written through one.");
+    EXPECT_EQ(root.read("victim"), kElevenBytes);
+    EXPECT_FALSE(root.exists("nowhere"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedKeyMapTest,
+                         testing::Values(LinkedCase{"InTheFontsFolder", "fonts/movrel.txt", false,
+                                                    false},
+                                         LinkedCase{"InTheParent", "movrel.txt", false, true},
+                                         LinkedCase{"Dangling", "fonts/movrel.txt", true, false}),
+                         CaseName{});
+
 TEST_F(KeyMapFileTest, ALongerFileKeepsItsLengthAndItsOldTail)
 {
     const Bytes eleven = {5, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
@@ -372,13 +407,13 @@ struct FailureCase {
     const char* name;
     bool fileExists;
     FsStep failing;
-    bool namesTheFile;  // the message is the open or create message of the file
-    const char* message;
+    std::string message;  // with NAME for the file and REASON for the system's reason
 };
 
 class KeyMapFileFailureTest : public KeyMapFileTest,
                               public testing::WithParamInterface<FailureCase> {};
 
+// Every failure names the file and gives the system's reason.
 TEST_P(KeyMapFileFailureTest, SaveReportsTheFailingStep)
 {
     const FailureCase& c = GetParam();
@@ -390,21 +425,22 @@ TEST_P(KeyMapFileFailureTest, SaveReportsTheFailingStep)
     const auto error = errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); });
 
     std::string expected = c.message;
-    if (c.namesTheFile) {
-        expected = c.failing == FsStep::Create
-                       ? cannotCreateMessage(inWork(), test::kInjectedReason)
-                       : cannotOpenMessage(inWork(), test::kInjectedReason);
-    }
+    expected.replace(expected.find("NAME"), 4, inWork());
+    expected.replace(expected.find("REASON"), 6, test::kInjectedReason);
     EXPECT_EQ(error, expected);
 }
 
+const std::string kWriteError = "Stream write error: \"NAME\": REASON.";
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, KeyMapFileFailureTest,
-    testing::Values(FailureCase{"Create", false, FsStep::Create, true, ""},
-                    FailureCase{"OpenForOverwrite", true, FsStep::OpenForOverwrite, true, ""},
-                    FailureCase{"WriteOfANewFile", false, FsStep::Write, false, kStreamWriteError},
-                    FailureCase{"WriteOverAFile", true, FsStep::Write, false, kStreamWriteError},
-                    FailureCase{"Commit", true, FsStep::Commit, false, kStreamWriteError}),
+    testing::Values(FailureCase{"Create", false, FsStep::Create,
+                                "Cannot create file \"NAME\". REASON"},
+                    FailureCase{"OpenForOverwrite", true, FsStep::OpenForOverwrite,
+                                "Cannot open file \"NAME\". REASON"},
+                    FailureCase{"WriteOfANewFile", false, FsStep::Write, kWriteError},
+                    FailureCase{"WriteOverAFile", true, FsStep::Write, kWriteError},
+                    FailureCase{"Commit", true, FsStep::Commit, kWriteError}),
     CaseName{});
 
 TEST_F(KeyMapFileTest, AFailedCreateLeavesNoFile)
@@ -420,7 +456,7 @@ TEST_F(KeyMapFileTest, AFailedWriteOverAFileLeavesItsLength)
     root.write("fonts/movrel.txt", kElevenBytes);
     FaultyFileSystem faulty;
     faulty.failAt(FsStep::Write);
-    EXPECT_EQ(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }), kStreamWriteError);
+    EXPECT_TRUE(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }).has_value());
     EXPECT_EQ(root.read("fonts/movrel.txt").size(), kElevenBytes.size());
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -12,7 +10,6 @@
 #include "base/UserError.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
-#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestUtil.h"
 
@@ -22,8 +19,6 @@ namespace {
 using test::CaseName;
 using test::errorKindOf;
 using test::errorOf;
-using test::FaultyFileSystem;
-using test::FsStep;
 using test::randomBytes;
 using test::TempDir;
 using Bytes = quillfax::ByteBuffer;
@@ -213,8 +208,8 @@ struct LimitCase {
 
 class ReadContainerLimit : public testing::TestWithParam<LimitCase> {};
 
-// A file larger than the reader takes is fine while its stream ends in time;
-// one whose stream goes on past the limit is too large, not merely cut off.
+// A file larger than the reader takes is too large, however its stream ends;
+// one cut off within the limit is a read error as ever.
 TEST_P(ReadContainerLimit, GivesDataOrMessage)
 {
     const LimitCase& c = GetParam();
@@ -225,7 +220,8 @@ TEST_P(ReadContainerLimit, GivesDataOrMessage)
     if (c.error.empty()) {
         EXPECT_EQ(readContainer(name, fs, c.maxFileSize), firstBytes(20));
     } else {
-        EXPECT_EQ(errorOf([&] { readContainer(name, fs, c.maxFileSize); }), c.error);
+        EXPECT_EQ(errorOf([&] { readContainer(name, fs, c.maxFileSize); }),
+                  withName(c.error, name));
         EXPECT_EQ(errorKindOf([&] { readContainer(name, fs, c.maxFileSize); }), c.kind);
     }
 }
@@ -241,13 +237,26 @@ const Bytes kTwenty = containerWithBody(kTwentyLiterals, 20);  // 207 bytes
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadContainerLimit,
     testing::Values(LimitCase{"WithinLimit", kTwenty, 207, ""},
-                    LimitCase{"TrailingBytesPastLimit", withTrailing(kTwenty, 5000), 207, ""},
-                    LimitCase{"StreamPastLimit", withTrailing(kTwenty, 5000), 200,
-                              "its packed data goes on past 200 bytes, more than any font needs",
-                              ErrorKind::Damaged},
+                    LimitCase{"TrailingBytesPastLimit", withTrailing(kTwenty, 5000), 207,
+                              "The font file \"NAME\" is too large: it holds more than 207 "
+                              "bytes, more than any font needs.",
+                              ErrorKind::TooLarge},
+                    LimitCase{"StreamPastLimit", kTwenty, 200,
+                              "The font file \"NAME\" is too large: it holds more than 200 "
+                              "bytes, more than any font needs.",
+                              ErrorKind::TooLarge},
                     LimitCase{"CutOffExactlyAtLimit", truncated(kTwenty, 200), 200,
                               "Stream read error"}),
     CaseName{});
+
+// A device without end has no size to look at first; the bounded read stops it.
+TEST(ReadContainer, EndlessFileIsTooLarge)
+{
+    PosixFileSystem fs;
+    EXPECT_EQ(errorOf([&] { readContainer("/dev/zero", fs, 1000); }),
+              "The font file \"/dev/zero\" is too large: it holds more than 1000 bytes, more "
+              "than any font needs.");
+}
 
 TEST(ReadContainer, MissingFileNamesItAndTheReason)
 {
@@ -257,252 +266,6 @@ TEST(ReadContainer, MissingFileNamesItAndTheReason)
     EXPECT_EQ(errorOf([&] { readContainer(name, fs); }),
               "Cannot open file \"" + name + "\". No such file or directory");
 }
-
-// ---------------------------------------------------------------- saving
-
-class SaveTest : public testing::Test {
-protected:
-    const Bytes oldFont = buildContainer(randomBytes(400, 10));
-    const Bytes oldBackup = buildContainer(randomBytes(300, 11));
-    const Bytes first = randomBytes(420, 12);
-    const Bytes second = randomBytes(390, 13);
-
-    TempDir dir;
-    FaultyFileSystem fs;
-    std::string name = dir.file("A.FF");
-    std::vector<std::string> notices;
-
-    void save(const Bytes& unpacked)
-    {
-        writeContainer(name, unpacked, fs,
-                       [this](const std::string& text) { notices.push_back(text); });
-    }
-
-    std::vector<std::string> entries() const { return dir.entries(); }
-};
-
-TEST_F(SaveTest, FirstSaveRenamesOnceAndDeletesNothing)
-{
-    dir.write("A.FF", oldFont);
-    save(first);
-    EXPECT_EQ(fs.count(FsStep::RenameNoReplace), 1);
-    EXPECT_EQ(fs.count(FsStep::Remove), 0);
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-    EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"A.FF", "A.FF.bak"}));
-    EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(readContainer(name, fs), first);
-}
-
-TEST_F(SaveTest, SecondSaveBacksUpTheFirstSave)
-{
-    dir.write("A.FF", oldFont);
-    save(first);
-    fs.clearCalls();
-    save(second);
-    EXPECT_EQ(fs.steps(),
-              (std::vector<FsStep>{FsStep::CreateTemporary, FsStep::Write, FsStep::Commit,
-                                   FsStep::IsFile, FsStep::RenameNoReplace, FsStep::Remove,
-                                   FsStep::RenameNoReplace, FsStep::Replace}));
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(second));
-    EXPECT_EQ(dir.read("A.FF.bak"), buildContainer(first));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"A.FF", "A.FF.bak"}));
-    EXPECT_TRUE(notices.empty());
-}
-
-// Nothing to back up: an older backup is the only copy left of something and stays.
-TEST_F(SaveTest, SaveUnderNewNameKeepsOlderBackup)
-{
-    dir.write("A.FF.bak", oldBackup);
-    save(first);
-    EXPECT_EQ(fs.count(FsStep::RenameNoReplace), 0);
-    EXPECT_EQ(fs.count(FsStep::Remove), 0);
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
-    EXPECT_TRUE(notices.empty());
-}
-
-TEST_F(SaveTest, KeepsThePermissionsOfTheFont)
-{
-    dir.write("A.FF", oldFont);
-    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
-    save(first);
-    struct stat st {};
-    ASSERT_EQ(::stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-TEST_F(SaveTest, NewFontGetsTheUsualPermissions)
-{
-    const mode_t previous = ::umask(027);
-    save(first);
-    ::umask(previous);
-    struct stat st {};
-    ASSERT_EQ(::stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-TEST_F(SaveTest, RefusesBadArgumentsBeforeTouchingAFile)
-{
-    dir.write("A.FF", oldFont);
-    EXPECT_THROW(save(Bytes(16, 0)), std::invalid_argument);
-    name = "";
-    EXPECT_THROW(save(first), std::invalid_argument);
-    EXPECT_TRUE(fs.calls().empty());
-    EXPECT_EQ(dir.read("A.FF"), oldFont);
-}
-
-enum class Content { Missing, OldFont, OldBackup, NewFont };
-
-struct FailureCase {
-    const char* name;
-    bool hadBackup;
-    std::vector<std::pair<FsStep, int>> failures;
-    std::string error;  // with NAME for the font file; empty: the save succeeds
-    bool noticed;
-    Content font;
-    Content backup;
-};
-
-class SaveFailure : public SaveTest, public testing::WithParamInterface<FailureCase> {
-protected:
-    Bytes contentOf(Content c) const
-    {
-        switch (c) {
-        case Content::OldFont: return oldFont;
-        case Content::OldBackup: return oldBackup;
-        case Content::NewFont: return buildContainer(first);
-        case Content::Missing: break;
-        }
-        return {};
-    }
-
-    void expectFile(const std::string& file, Content c) const
-    {
-        if (c == Content::Missing) {
-            EXPECT_FALSE(dir.exists(file)) << file;
-        } else {
-            ASSERT_TRUE(dir.exists(file)) << file;
-            EXPECT_EQ(dir.read(file), contentOf(c)) << file;
-        }
-    }
-};
-
-// A failure at each step: the font or its backup still holds what it held,
-// and no temporary file stays behind.
-TEST_P(SaveFailure, LosesNothing)
-{
-    const FailureCase& c = GetParam();
-    dir.write("A.FF", oldFont);
-    if (c.hadBackup) {
-        dir.write("A.FF.bak", oldBackup);
-    }
-    for (const auto& [step, nth] : c.failures) {
-        fs.failAt(step, nth);
-    }
-
-    const std::string error = withName(c.error, name);
-    if (error.empty()) {
-        EXPECT_NO_THROW(save(first));
-    } else {
-        EXPECT_EQ(errorOf([&] { save(first); }), error);
-    }
-
-    EXPECT_EQ(notices, c.noticed ? std::vector<std::string>{backupRenameMessage(name)}
-                                 : std::vector<std::string>{});
-    expectFile("A.FF", c.font);
-    expectFile("A.FF.bak", c.backup);
-    for (const std::string& entry : entries()) {
-        EXPECT_TRUE(entry == "A.FF" || entry == "A.FF.bak") << "left behind: " << entry;
-    }
-}
-
-const std::string kInjectedCreate =
-    "Cannot create file \"NAME\". " + std::string(test::kInjectedReason);
-
-INSTANTIATE_TEST_SUITE_P(
-    Steps, SaveFailure,
-    testing::Values(FailureCase{"CreateTemporary",
-                                true,
-                                {{FsStep::CreateTemporary, 1}},
-                                kInjectedCreate,
-                                false,
-                                Content::OldFont,
-                                Content::OldBackup},
-                    FailureCase{"Write",
-                                true,
-                                {{FsStep::Write, 1}},
-                                "Stream write error",
-                                false,
-                                Content::OldFont,
-                                Content::OldBackup},
-                    FailureCase{"WriteFirstSave",
-                                false,
-                                {{FsStep::Write, 1}},
-                                "Stream write error",
-                                false,
-                                Content::OldFont,
-                                Content::Missing},
-                    FailureCase{"Commit",
-                                true,
-                                {{FsStep::Commit, 1}},
-                                "Stream write error",
-                                false,
-                                Content::OldFont,
-                                Content::OldBackup},
-                    FailureCase{"ReplaceFirstSave",
-                                false,
-                                {{FsStep::Replace, 1}},
-                                kInjectedCreate,
-                                false,
-                                Content::OldFont,
-                                Content::Missing},
-                    // The old backup went the way a backup goes; the font is back as it was.
-                    FailureCase{"ReplaceSecondSave",
-                                true,
-                                {{FsStep::Replace, 1}},
-                                kInjectedCreate,
-                                false,
-                                Content::OldFont,
-                                Content::Missing},
-                    FailureCase{"ReplaceAndRestore",
-                                false,
-                                {{FsStep::Replace, 1}, {FsStep::RenameNoReplace, 2}},
-                                kInjectedCreate,
-                                false,
-                                Content::Missing,
-                                Content::OldFont},
-                    FailureCase{"FirstRename",
-                                false,
-                                {{FsStep::RenameNoReplace, 1}},
-                                "",
-                                false,
-                                Content::NewFont,
-                                Content::OldFont},
-                    FailureCase{"BothRenames",
-                                true,
-                                {{FsStep::RenameNoReplace, 1}, {FsStep::RenameNoReplace, 2}},
-                                "",
-                                true,
-                                Content::NewFont,
-                                Content::Missing},
-                    FailureCase{"BothRenamesAndRemove",
-                                true,
-                                {{FsStep::RenameNoReplace, 1},
-                                 {FsStep::Remove, 1},
-                                 {FsStep::RenameNoReplace, 2}},
-                                "",
-                                true,
-                                Content::NewFont,
-                                Content::OldBackup},
-                    FailureCase{"RemoveOfOldBackup",
-                                true,
-                                {{FsStep::Remove, 1}},
-                                "",
-                                true,
-                                Content::NewFont,
-                                Content::OldBackup}),
-    CaseName{});
 
 }  // namespace
 }  // namespace quillfax

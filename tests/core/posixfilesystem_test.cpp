@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/FileSystem.h"
@@ -109,23 +110,27 @@ TEST_F(PosixFileSystemTest, CreateInMissingFolderNamesFileAndReason)
     const std::string path = dir.file("no/such.FF");
     EXPECT_EQ(errorOf([&] { fs.create(path); }),
               "Cannot create file \"" + path + "\". No such file or directory");
-    std::string temp;
-    EXPECT_EQ(errorOf([&] { fs.createTemporary(path, temp); }),
-              "Cannot create file \"" + path + "\". No such file or directory");
+    std::error_code error;
+    EXPECT_EQ(fs.createNew(path, path, error), nullptr);
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
-TEST_F(PosixFileSystemTest, WriteToFullDeviceIsAWriteError)
+// The file system's reason and the file's name come with the given text.
+TEST_F(PosixFileSystemTest, WriteToFullDeviceNamesFileAndReason)
 {
     auto file = fs.openForOverwrite("/dev/full");
-    EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }),
+              "Stream write error: \"/dev/full\": No space left on device.");
 }
 
 TEST_F(PosixFileSystemTest, WritingAfterCommitIsAWriteError)
 {
-    auto file = fs.create(dir.file("f"));
+    const std::string path = dir.file("f");
+    auto file = fs.create(path);
     file->commit();
-    EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }), "Stream write error");
-    EXPECT_EQ(errorOf([&] { file->commit(); }), "Stream write error");
+    const std::string error = "Stream write error: \"" + path + "\": Bad file descriptor.";
+    EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }), error);
+    EXPECT_EQ(errorOf([&] { file->commit(); }), error);
 }
 
 TEST_F(PosixFileSystemTest, DroppedFileKeepsWhatWasWritten)
@@ -146,88 +151,64 @@ TEST_F(PosixFileSystemTest, LargeWriteIsStoredWhole)
     EXPECT_EQ(fs.read(dir.file("big"), big.size() + 1), big);
 }
 
-TEST_F(PosixFileSystemTest, TemporaryFilesAreHiddenBesideTheTarget)
+// A new file standing in for another takes its permissions, and its write
+// errors name the file it stands for.
+TEST_F(PosixFileSystemTest, CreateNewTakesOverFromTheFileItStandsFor)
 {
     dir.write("A.FF", "font");
     ASSERT_EQ(::chmod(dir.file("A.FF").c_str(), 0604), 0);
-    std::string first;
-    std::string second;
-    auto a = fs.createTemporary(dir.file("A.FF"), first);
-    auto b = fs.createTemporary(dir.file("A.FF"), second);
-    EXPECT_NE(first, second);
-    for (const std::string& temp : {first, second}) {
-        EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(dir.path()));
-        EXPECT_EQ(std::filesystem::path(temp).filename().string().rfind(".A.FF.", 0), 0u) << temp;
-        EXPECT_EQ(fs.read(temp, 10), Bytes{});
-        EXPECT_EQ(modeOf(temp), 0604u);
-    }
-    a->write(bytesOf("data"));
-    a->commit();
-    EXPECT_EQ(fs.read(first, 10), bytesOf("data"));
+    std::error_code error;
+    auto file = fs.createNew(dir.file(".new"), dir.file("A.FF"), error);
+    ASSERT_NE(file, nullptr) << error.message();
+    EXPECT_EQ(modeOf(dir.file(".new")), 0604u);
+    file->write(bytesOf("data"));
+    file->commit();
+    EXPECT_EQ(dir.read(".new"), bytesOf("data"));
     EXPECT_EQ(dir.read("A.FF"), bytesOf("font"));
+    EXPECT_EQ(errorOf([&] { file->commit(); }),
+              "Stream write error: \"" + dir.file("A.FF") + "\": Bad file descriptor.");
 }
 
-TEST_F(PosixFileSystemTest, TemporaryFileForARelativeName)
+// Nothing under the name may exist, so no link there is ever followed.
+TEST_F(PosixFileSystemTest, CreateNewNeverOpensAnExistingName)
 {
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    std::string temp;
-    fs.createTemporary("A.FF", temp)->commit();
-    std::filesystem::current_path(previous);
-    EXPECT_EQ(temp.rfind(".A.FF.", 0), 0u) << temp;
-    EXPECT_TRUE(dir.exists(temp));
-}
-
-using RenameFunction =
-    std::function<bool(PosixFileSystem&, const std::string&, const std::string&)>;
-
-struct RenameVariant {
-    const char* name;
-    RenameFunction rename;
-};
-
-class NoReplaceRename : public PosixFileSystemTest,
-                        public testing::WithParamInterface<RenameVariant> {
-protected:
-    bool rename(const std::string& from, const std::string& to)
-    {
-        return GetParam().rename(fs, dir.file(from), dir.file(to));
+    dir.write("victim", "keep");
+    dir.write("taken", "old");
+    ASSERT_EQ(::symlink(dir.file("victim").c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("dangling").c_str()), 0);
+    for (const char* name : {"taken", "link", "dangling"}) {
+        std::error_code error;
+        EXPECT_EQ(fs.createNew(dir.file(name), dir.file(name), error), nullptr) << name;
+        EXPECT_EQ(error, std::errc::file_exists) << name;
     }
-};
-
-TEST_P(NoReplaceRename, MovesToAFreeName)
-{
-    dir.write("a", "A");
-    EXPECT_TRUE(rename("a", "b"));
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"b"});
-    EXPECT_EQ(dir.read("b"), bytesOf("A"));
+    EXPECT_EQ(dir.read("victim"), bytesOf("keep"));
+    EXPECT_EQ(dir.read("taken"), bytesOf("old"));
+    EXPECT_FALSE(dir.exists("nowhere"));
 }
 
-TEST_P(NoReplaceRename, NeverReplacesAnExistingFile)
+// create and openForOverwrite write the name itself, never through a link.
+TEST_F(PosixFileSystemTest, WritesNeverFollowALink)
+{
+    dir.write("victim", "keep");
+    const std::string link = dir.file("link");
+    ASSERT_EQ(::symlink(dir.file("victim").c_str(), link.c_str()), 0);
+    const std::string loop = "Too many levels of symbolic links";
+    EXPECT_EQ(errorOf([&] { fs.create(link); }), "Cannot create file \"" + link + "\". " + loop);
+    EXPECT_EQ(errorOf([&] { fs.openForOverwrite(link); }),
+              "Cannot open file \"" + link + "\". " + loop);
+    EXPECT_EQ(dir.read("victim"), bytesOf("keep"));
+}
+
+TEST_F(PosixFileSystemTest, LinkGivesASecondNameAndNeverReplaces)
 {
     dir.write("a", "A");
     dir.write("b", "B");
-    EXPECT_FALSE(rename("a", "b"));
-    EXPECT_EQ(dir.read("a"), bytesOf("A"));
+    EXPECT_FALSE(fs.link(dir.file("a"), dir.file("second")));
+    EXPECT_EQ(dir.read("second"), bytesOf("A"));
+    EXPECT_EQ(fs.link(dir.file("a"), dir.file("b")), std::errc::file_exists);
     EXPECT_EQ(dir.read("b"), bytesOf("B"));
+    EXPECT_EQ(fs.link(dir.file("missing"), dir.file("c")), std::errc::no_such_file_or_directory);
 }
-
-TEST_P(NoReplaceRename, FailsWithoutASource)
-{
-    EXPECT_FALSE(rename("missing", "b"));
-    EXPECT_TRUE(dir.entries().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, NoReplaceRename,
-    testing::Values(
-        RenameVariant{"Kernel", [](PosixFileSystem& fs, const std::string& from,
-                                   const std::string& to) { return fs.renameNoReplace(from, to); }},
-        RenameVariant{"LinkFallback",
-                      [](PosixFileSystem&, const std::string& from, const std::string& to) {
-                          return renameNoReplaceByLink(from, to);
-                      }}),
-    CaseName{});
 
 TEST_F(PosixFileSystemTest, RemoveTellsWhetherItRemoved)
 {
@@ -240,14 +221,67 @@ TEST_F(PosixFileSystemTest, ReplaceOverwritesTheTarget)
 {
     dir.write("new", "N");
     dir.write("old", "O");
-    fs.replace(dir.file("new"), dir.file("old"));
+    EXPECT_FALSE(fs.replace(dir.file("new"), dir.file("old")));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"old"});
     EXPECT_EQ(dir.read("old"), bytesOf("N"));
-
-    const std::string target = dir.file("old");
-    EXPECT_EQ(errorOf([&] { fs.replace(dir.file("missing"), target); }),
-              "Cannot create file \"" + target + "\". No such file or directory");
+    EXPECT_EQ(fs.replace(dir.file("missing"), dir.file("old")),
+              std::errc::no_such_file_or_directory);
     EXPECT_EQ(dir.read("old"), bytesOf("N"));
+}
+
+TEST_F(PosixFileSystemTest, SyncsTheFolderOfAnyName)
+{
+    EXPECT_FALSE(fs.syncFolderOf(dir.file("A.FF")));
+    EXPECT_FALSE(fs.syncFolderOf("A.FF"));
+    EXPECT_FALSE(fs.syncFolderOf("/A.FF"));
+    EXPECT_EQ(fs.syncFolderOf(dir.file("no/A.FF")), std::errc::no_such_file_or_directory);
+}
+
+struct ResolveCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it holds
+    std::string start;
+    std::string expected;  // "DIR/" stands for the test folder
+};
+
+class ResolveLinksTest : public PosixFileSystemTest,
+                         public testing::WithParamInterface<ResolveCase> {};
+
+TEST_P(ResolveLinksTest, FollowsTheChainFromEachLinksFolder)
+{
+    const ResolveCase& c = GetParam();
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    for (const auto& [name, holds] : c.links) {
+        const std::string target = holds.rfind("DIR/", 0) == 0 ? dir.file(holds.substr(4)) : holds;
+        ASSERT_EQ(::symlink(target.c_str(), dir.file(name).c_str()), 0);
+    }
+    const std::string expected =
+        c.expected.rfind("DIR/", 0) == 0 ? dir.file(c.expected.substr(4)) : c.expected;
+    EXPECT_EQ(fs.resolveLinks(dir.file(c.start)), expected);
+    EXPECT_EQ(fs.isLink(dir.file(c.start)), !c.links.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, ResolveLinksTest,
+    testing::Values(ResolveCase{"NoLink", {}, "A.FF", "DIR/A.FF"},
+                    ResolveCase{"Relative", {{"L", "sub/A.FF"}}, "L", "DIR/sub/A.FF"},
+                    ResolveCase{
+                        "FromSubfolder", {{"sub/L", "../A.FF"}}, "sub/L", "DIR/sub/../A.FF"},
+                    ResolveCase{"Absolute", {{"L", "DIR/sub/A.FF"}}, "L", "DIR/sub/A.FF"},
+                    ResolveCase{"Chain", {{"L", "sub/M"}, {"sub/M", "B.FF"}}, "L", "DIR/sub/B.FF"},
+                    ResolveCase{"Dangling", {{"L", "gone.FF"}}, "L", "DIR/gone.FF"}),
+    CaseName{});
+
+// The size comes from the file system, so a huge file is never read for it.
+TEST_F(PosixFileSystemTest, FileSizeOfRegularFilesOnly)
+{
+    dir.write("f", "12345");
+    EXPECT_EQ(fs.fileSize(dir.file("f")), 5u);
+    ASSERT_EQ(::truncate(dir.file("f").c_str(), 3'000'000'000), 0);
+    EXPECT_EQ(fs.fileSize(dir.file("f")), 3'000'000'000u);
+    EXPECT_EQ(fs.fileSize(dir.path()), std::nullopt);
+    EXPECT_EQ(fs.fileSize(dir.file("missing")), std::nullopt);
+    EXPECT_EQ(fs.fileSize("/dev/zero"), std::nullopt);
 }
 
 std::size_t openDescriptors()
@@ -268,9 +302,10 @@ TEST_F(PosixFileSystemTest, ClosesEveryFileOnEveryPath)
         fs.create(dir.file("g"))->write(bytesOf("dropped without commit"));
         fs.openForOverwrite(dir.file("g"))->commit();
         errorOf([&] { fs.openForOverwrite("/dev/full")->write(bytesOf("x")); });
-        std::string temp;
-        fs.createTemporary(dir.file("f"), temp)->write(bytesOf("t"));
-        fs.remove(temp);
+        std::error_code error;
+        fs.createNew(dir.file("t"), dir.file("f"), error)->write(bytesOf("t"));
+        fs.createNew(dir.file("t"), dir.file("f"), error);
+        fs.remove(dir.file("t"));
     }
     EXPECT_EQ(openDescriptors(), before);
 }

@@ -1,6 +1,7 @@
 #include "tests/support/FaultyFileSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/UserError.h"
 
@@ -8,27 +9,32 @@ namespace quillfax::test {
 
 namespace {
 
+std::error_code codeOf(int error) { return {error, std::generic_category()}; }
+
 class FaultyWritableFile final : public WritableFile {
 public:
     FaultyWritableFile(std::unique_ptr<WritableFile> inner, const FaultyFileSystem& fs,
-                       std::string path)
-        : inner_(std::move(inner)), fs_(fs), path_(std::move(path))
+                       std::string path, std::string shownAs)
+        : inner_(std::move(inner)), fs_(fs), path_(std::move(path)), shownAs_(std::move(shownAs))
     {
     }
 
     void write(std::span<const std::uint8_t> bytes) override
     {
-        if (fs_.record(FsStep::Write, path_)) {
+        if (fs_.stopsNext()) {
+            inner_->write(bytes.first(bytes.size() / 2));  // cut off midway
+        }
+        if (const int error = fs_.record(FsStep::Write, path_)) {
             inner_->write(bytes.first(bytes.size() / 2));
-            throw UserError(ErrorKind::FileIo, kStreamWriteError);
+            throw UserError(ErrorKind::FileIo, streamWriteMessage(shownAs_, std::strerror(error)));
         }
         inner_->write(bytes);
     }
 
     void commit() override
     {
-        if (fs_.record(FsStep::Commit, path_)) {
-            throw UserError(ErrorKind::FileIo, kStreamWriteError);
+        if (const int error = fs_.record(FsStep::Commit, path_)) {
+            throw UserError(ErrorKind::FileIo, streamWriteMessage(shownAs_, std::strerror(error)));
         }
         inner_->commit();
     }
@@ -37,6 +43,7 @@ private:
     std::unique_ptr<WritableFile> inner_;
     const FaultyFileSystem& fs_;
     std::string path_;
+    std::string shownAs_;
 };
 
 }  // namespace
@@ -45,22 +52,27 @@ const char* stepName(FsStep step)
 {
     switch (step) {
     case FsStep::IsFile: return "isFile";
+    case FsStep::IsLink: return "isLink";
+    case FsStep::ResolveLinks: return "resolveLinks";
+    case FsStep::FileSize: return "fileSize";
     case FsStep::Read: return "read";
-    case FsStep::CreateTemporary: return "createTemporary";
+    case FsStep::CreateNew: return "createNew";
     case FsStep::Write: return "write";
     case FsStep::Commit: return "commit";
     case FsStep::Create: return "create";
     case FsStep::OpenForOverwrite: return "openForOverwrite";
-    case FsStep::RenameNoReplace: return "renameNoReplace";
     case FsStep::Remove: return "remove";
+    case FsStep::Link: return "link";
     case FsStep::Replace: return "replace";
+    case FsStep::Exchange: return "exchange";
+    case FsStep::SyncFolder: return "syncFolder";
     }
     return "?";
 }
 
 std::ostream& operator<<(std::ostream& out, FsStep step) { return out << stepName(step); }
 
-void FaultyFileSystem::failAt(FsStep step, int nth) { failures_[step].insert(nth); }
+void FaultyFileSystem::failAt(FsStep step, int nth, int error) { failures_[step][nth] = error; }
 
 std::vector<FsStep> FaultyFileSystem::steps() const
 {
@@ -77,19 +89,27 @@ int FaultyFileSystem::count(FsStep step) const
         calls_.begin(), calls_.end(), [step](const FsCall& call) { return call.step == step; }));
 }
 
-bool FaultyFileSystem::record(FsStep step, const std::string& path, const std::string& target) const
+int FaultyFileSystem::record(FsStep step, const std::string& path, const std::string& target) const
 {
+    if (stopsNext()) {
+        throw Stopped{};
+    }
     const int nth = count(step) + 1;
-    const auto armed = failures_.find(step);
-    const bool fail = armed != failures_.end() && armed->second.count(nth) > 0;
-    calls_.push_back({step, path, target, fail});
-    return fail;
+    int error = 0;
+    if (const auto armed = failures_.find(step); armed != failures_.end()) {
+        if (const auto at = armed->second.find(nth); at != armed->second.end()) {
+            error = at->second;
+        }
+    }
+    calls_.push_back({step, path, target, error != 0});
+    return error;
 }
 
 std::unique_ptr<WritableFile> FaultyFileSystem::wrap(std::unique_ptr<WritableFile> file,
-                                                     const std::string& path)
+                                                     const std::string& path,
+                                                     const std::string& shownAs)
 {
-    return std::make_unique<FaultyWritableFile>(std::move(file), *this, path);
+    return std::make_unique<FaultyWritableFile>(std::move(file), *this, path, shownAs);
 }
 
 bool FaultyFileSystem::isFile(const std::string& path) const
@@ -98,63 +118,98 @@ bool FaultyFileSystem::isFile(const std::string& path) const
     return real_.isFile(path);
 }
 
+bool FaultyFileSystem::isLink(const std::string& path) const
+{
+    record(FsStep::IsLink, path);
+    return real_.isLink(path);
+}
+
+std::string FaultyFileSystem::resolveLinks(const std::string& path) const
+{
+    record(FsStep::ResolveLinks, path);
+    return real_.resolveLinks(path);
+}
+
+std::optional<std::uint64_t> FaultyFileSystem::fileSize(const std::string& path) const
+{
+    record(FsStep::FileSize, path);
+    return real_.fileSize(path);
+}
+
 std::vector<std::uint8_t> FaultyFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
-    if (record(FsStep::Read, path)) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, kInjectedReason));
+    if (const int error = record(FsStep::Read, path)) {
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
     }
     return real_.read(path, maxBytes);
 }
 
-std::unique_ptr<WritableFile> FaultyFileSystem::createTemporary(const std::string& besidePath,
-                                                                std::string& tempPath)
+std::unique_ptr<WritableFile> FaultyFileSystem::createNew(const std::string& path,
+                                                          const std::string& standsFor,
+                                                          std::error_code& error)
 {
-    if (record(FsStep::CreateTemporary, besidePath)) {
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(besidePath, kInjectedReason));
+    if (const int injected = record(FsStep::CreateNew, path)) {
+        error = codeOf(injected);
+        return nullptr;
     }
-    auto file = real_.createTemporary(besidePath, tempPath);
-    calls_.back().target = tempPath;
-    return wrap(std::move(file), tempPath);
+    auto file = real_.createNew(path, standsFor, error);
+    return file ? wrap(std::move(file), path, standsFor) : nullptr;
 }
 
 std::unique_ptr<WritableFile> FaultyFileSystem::create(const std::string& path)
 {
-    if (record(FsStep::Create, path)) {
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, kInjectedReason));
+    if (const int error = record(FsStep::Create, path)) {
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, std::strerror(error)));
     }
-    return wrap(real_.create(path), path);
+    return wrap(real_.create(path), path, path);
 }
 
 std::unique_ptr<WritableFile> FaultyFileSystem::openForOverwrite(const std::string& path)
 {
-    if (record(FsStep::OpenForOverwrite, path)) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, kInjectedReason));
+    if (const int error = record(FsStep::OpenForOverwrite, path)) {
+        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
     }
-    return wrap(real_.openForOverwrite(path), path);
-}
-
-bool FaultyFileSystem::renameNoReplace(const std::string& from, const std::string& to)
-{
-    if (record(FsStep::RenameNoReplace, from, to)) {
-        return false;
-    }
-    return real_.renameNoReplace(from, to);
+    return wrap(real_.openForOverwrite(path), path, path);
 }
 
 bool FaultyFileSystem::remove(const std::string& path)
 {
-    if (record(FsStep::Remove, path)) {
+    if (record(FsStep::Remove, path) != 0) {
         return false;
     }
     return real_.remove(path);
 }
 
-void FaultyFileSystem::replace(const std::string& from, const std::string& to)
+std::error_code FaultyFileSystem::link(const std::string& from, const std::string& to)
 {
-    if (record(FsStep::Replace, from, to)) {
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(to, kInjectedReason));
+    if (const int error = record(FsStep::Link, from, to)) {
+        return codeOf(error);
     }
-    real_.replace(from, to);
+    return real_.link(from, to);
+}
+
+std::error_code FaultyFileSystem::replace(const std::string& from, const std::string& to)
+{
+    if (const int error = record(FsStep::Replace, from, to)) {
+        return codeOf(error);
+    }
+    return real_.replace(from, to);
+}
+
+std::error_code FaultyFileSystem::exchange(const std::string& a, const std::string& b)
+{
+    if (const int error = record(FsStep::Exchange, a, b)) {
+        return codeOf(error);
+    }
+    return real_.exchange(a, b);
+}
+
+std::error_code FaultyFileSystem::syncFolderOf(const std::string& path)
+{
+    if (const int error = record(FsStep::SyncFolder, path)) {
+        return codeOf(error);
+    }
+    return real_.syncFolderOf(path);
 }
 
 }  // namespace quillfax::test

@@ -3,30 +3,34 @@
 // records each call it receives, and makes the calls it was told to fail fail.
 //
 //   FaultyFileSystem fs;
-//   fs.failAt(FsStep::RenameNoReplace, 2);       // the second rename fails
+//   fs.failAt(FsStep::Link, 1, EPERM);          // the first link fails
 //   writeContainer(name, data, fs, notice);
 //   EXPECT_EQ(fs.count(FsStep::Remove), 1);
-//   EXPECT_EQ(fs.steps(), (std::vector<FsStep>{FsStep::CreateTemporary, ...}));
 //
 // Calls are counted per step from 1, from construction or the last
-// clearCalls(); failAt(step, n) fails the n-th call of that step, and may be
-// given several times. A failing call fails the way the real one would:
-//   - read, createTemporary, create, openForOverwrite, replace: nothing is done
-//     on disk; a FileIo UserError with the real message and kInjectedReason as the
-//     system's reason (read: the "Cannot open file" message);
+// clearCalls(); failAt(step, n, error) fails the n-th call of that step, and
+// may be given several times. A failing call fails the way the real one would,
+// with `error` (EIO unless given) as the system's reason:
+//   - read, create, openForOverwrite: nothing is done on disk; a FileIo
+//     UserError with the real message;
+//   - createNew, link, replace, exchange, syncFolderOf: nothing is done; the
+//     error code (EINVAL for exchange: a file system that cannot swap names);
 //   - write: stores the first half of the bytes, as a disk that fills up does,
-//     then throws UserError("Stream write error");
-//   - commit: throws UserError("Stream write error") without syncing; the file
-//     is closed when the WritableFile is destroyed;
-//   - renameNoReplace, remove: do nothing and return false.
-// isFile is recorded but never fails. Writes and commits are counted over all
-// files, and recorded with the path of the file they went to.
+//     then throws the real write error;
+//   - commit: throws the write error without syncing; the file is closed when
+//     the WritableFile is destroyed;
+//   - remove: does nothing and returns false.
+// isFile, isLink, resolveLinks and fileSize are recorded but never fail.
+//
+// stopAfter(n) stops the program dead after its n-th call (all steps counted),
+// as a kill would: every later call does nothing and throws Stopped, so no
+// clean-up runs either. A write that is cut off this way stores half its bytes.
 
+#include <cerrno>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,15 +40,20 @@ namespace quillfax::test {
 
 enum class FsStep {
     IsFile,
+    IsLink,
+    ResolveLinks,
+    FileSize,
     Read,
-    CreateTemporary,
+    CreateNew,
     Write,
     Commit,
     Create,
     OpenForOverwrite,
-    RenameNoReplace,
     Remove,
+    Link,
     Replace,
+    Exchange,
+    SyncFolder,
 };
 
 const char* stepName(FsStep step);
@@ -52,18 +61,20 @@ std::ostream& operator<<(std::ostream& out, FsStep step);
 
 struct FsCall {
     FsStep step;
-    std::string path;    // the file the call is about (rename, replace: the old name;
-                         // createTemporary: the file it was asked to go beside)
-    std::string target;  // rename, replace: the new name; createTemporary: the
-                         // temporary file made; otherwise empty
+    std::string path;    // the file the call is about (link, replace, exchange: the first name)
+    std::string target;  // link, replace, exchange: the second name; otherwise empty
     bool failed = false;
 };
+
+// Thrown by every call after the stop; no error the code under test knows.
+struct Stopped {};
 
 inline constexpr const char* kInjectedReason = "Input/output error";
 
 class FaultyFileSystem final : public FileSystem {
 public:
-    void failAt(FsStep step, int nth = 1);
+    void failAt(FsStep step, int nth = 1, int error = EIO);
+    void stopAfter(int calls) { stopAfter_ = calls; }
 
     const std::vector<FsCall>& calls() const { return calls_; }
     std::vector<FsStep> steps() const;
@@ -72,23 +83,36 @@ public:
     void clearCalls() { calls_.clear(); }
 
     bool isFile(const std::string& path) const override;
+    bool isLink(const std::string& path) const override;
+    std::string resolveLinks(const std::string& path) const override;
+    std::optional<std::uint64_t> fileSize(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
-    std::unique_ptr<WritableFile> createTemporary(const std::string& besidePath,
-                                                  std::string& tempPath) override;
+    std::unique_ptr<WritableFile> createNew(const std::string& path, const std::string& standsFor,
+                                            std::error_code& error) override;
     std::unique_ptr<WritableFile> create(const std::string& path) override;
     std::unique_ptr<WritableFile> openForOverwrite(const std::string& path) override;
-    bool renameNoReplace(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
-    void replace(const std::string& from, const std::string& to) override;
+    std::error_code link(const std::string& from, const std::string& to) override;
+    std::error_code replace(const std::string& from, const std::string& to) override;
+    std::error_code exchange(const std::string& a, const std::string& b) override;
+    std::error_code syncFolderOf(const std::string& path) override;
 
-    // Records a call and tells whether it is to fail (used by the files it hands out).
-    bool record(FsStep step, const std::string& path, const std::string& target = {}) const;
+    // Records a call; the injected error when it is to fail, else 0. Throws
+    // Stopped after the stop.
+    int record(FsStep step, const std::string& path, const std::string& target = {}) const;
+    // True when the next call is the first one after the stop.
+    bool stopsNext() const
+    {
+        return stopAfter_ >= 0 && static_cast<int>(calls_.size()) >= stopAfter_;
+    }
 
 private:
-    std::unique_ptr<WritableFile> wrap(std::unique_ptr<WritableFile> file, const std::string& path);
+    std::unique_ptr<WritableFile> wrap(std::unique_ptr<WritableFile> file, const std::string& path,
+                                       const std::string& shownAs);
 
     PosixFileSystem real_;
-    std::map<FsStep, std::set<int>> failures_;
+    std::map<FsStep, std::map<int, int>> failures_;
+    int stopAfter_ = -1;
     mutable std::vector<FsCall> calls_;
 };
 

@@ -440,7 +440,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
     // The key map comes after the font file is in place, and is the last thing written.
     const auto& calls = e.fs.calls();
     const auto fontInPlace = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
-        return call.step == FsStep::Replace && call.target == font;
+        return call.step == FsStep::Exchange && call.target == font;
     });
     QVERIFY(fontInPlace != calls.end());
     QVERIFY(std::none_of(calls.begin(), fontInPlace, touchesKeyMap));
@@ -493,10 +493,10 @@ void KeyMapWindowTest::failingSaves_data()
 
     // One write and one commit for the font file, then the same for the key map.
     QTest::newRow("font: temporary file cannot be created")
-        << FsStep::CreateTemporary << 1 << false << "Cannot create file";
+        << FsStep::CreateNew << 1 << false << "Cannot create file";
     QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
     QTest::newRow("font: cannot be put in place")
-        << FsStep::Replace << 1 << false << "Cannot create file";
+        << FsStep::Exchange << 1 << false << "Cannot create file";
     QTest::newRow("key map: cannot be created")
         << FsStep::Create << 1 << true << "Cannot create file";
     QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";

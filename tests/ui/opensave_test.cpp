@@ -247,8 +247,7 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
 {
     EditorHarness e;
     openAndPaint(e);
-    e.fs.failAt(FsStep::RenameNoReplace, 1);
-    e.fs.failAt(FsStep::RenameNoReplace, 2);
+    e.fs.failAt(FsStep::Replace, 1);  // the old font cannot become the backup
     e.form.SaveAndCompress1Click();
     const QString name = QString::fromStdString(e.dir.file("font.FF"));
     QCOMPARE(e.dialogs.transcript(),
@@ -260,19 +259,21 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
 void OpenSaveTest::failedSaveKeepsTheFontFile_data()
 {
     QTest::addColumn<FsStep>("step");
-    QTest::newRow("temporary file cannot be created") << FsStep::CreateTemporary;
-    QTest::newRow("disk full while writing") << FsStep::Write;
-    QTest::newRow("sync fails") << FsStep::Commit;
-    QTest::newRow("final rename fails") << FsStep::Replace;
+    QTest::addColumn<int>("nth");
+    QTest::newRow("temporary file cannot be created") << FsStep::CreateNew << 1;
+    QTest::newRow("disk full while writing") << FsStep::Write << 1;
+    QTest::newRow("sync fails") << FsStep::Commit << 1;
+    QTest::newRow("new font cannot be put in place") << FsStep::Exchange << 1;
 }
 
 void OpenSaveTest::failedSaveKeepsTheFontFile()
 {
     QFETCH(FsStep, step);
+    QFETCH(int, nth);
     EditorHarness e;
     openAndPaint(e);
     const std::vector<std::uint8_t> original = e.dir.read("font.FF");
-    e.fs.failAt(step);
+    e.fs.failAt(step, nth);
     e.form.SaveAndCompress1Click();
 
     const auto errors = e.dialogs.shownOf(Kind::Error);
@@ -428,7 +429,7 @@ void OpenSaveTest::unsavedChanges()
         e.dialogs.saveAnswers.push_back(Answer::Cancel);
     }
     if (answer == "yes, save fails") {
-        e.fs.failAt(FsStep::CreateTemporary);
+        e.fs.failAt(FsStep::CreateNew);
     }
 
     bool wentOn = false;
