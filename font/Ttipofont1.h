@@ -22,7 +22,9 @@ struct TLetter {
     std::uint8_t present = 0;  // 0 or 1
     std::uint8_t width = 0;
     std::uint8_t height = 0;
-    ByteBuffer pixels;  // values 0..3, 0 = background
+    // Values 0..3, 0 = background. It grows without filling, as the decoder
+    // writes every pixel: new pixels are background only with resize(n, 0).
+    ByteBuffer pixels;
 
     bool operator==(const TLetter&) const = default;
 };
