@@ -1,5 +1,3 @@
-find_package(GTest REQUIRED)
-
 # quillfax_add_test(NAME SOURCES a.cpp ... [QT] [LIBS lib ...] [ENVIRONMENT VAR=value ...])
 # A core test links GoogleTest; a QT test is a QtTest executable run on the offscreen platform.
 # Every test links the libraries it needs; none recompiles the core.

@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  -h, --help       print this help and exit\n"
+    "  --version        print the program's name and version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 when the command failed, 2 on a usage error.\n";
 
@@ -127,6 +128,7 @@ int usageError(std::ostream& err, const std::string& problem)
 }
 
 bool isHelpOption(const std::string& arg) { return arg == "-h" || arg == "--help"; }
+bool isVersionOption(const std::string& arg) { return arg == "--version"; }
 
 }  // namespace
 
@@ -134,6 +136,10 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
 {
     if (std::any_of(args.begin(), args.end(), isHelpOption)) {
         out << kUsage;
+        return kExitOk;
+    }
+    if (std::any_of(args.begin(), args.end(), isVersionOption)) {
+        out << kProgram << ' ' << QUILLFAX_VERSION << '\n';
         return kExitOk;
     }
     if (args.empty()) {

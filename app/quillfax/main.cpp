@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "base/FileSystem.h"
+#include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
 #include "ui/QuitAfterFirstPaint.h"
 #include "ui/Unit1.h"
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    // So that docks and task bars match the window to its desktop entry.
+    QApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    QApplication::setWindowIcon(appIcon());
 
     TQtDialogs dialogs;
     quillfax::PosixFileSystem fileSystem;

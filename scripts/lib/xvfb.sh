@@ -1,9 +1,9 @@
 # Driving the editor in a private X server (Xvfb) with xdotool, for
 # tests/smoke/smoke_editor.sh and scripts/screenshot. Sourced, not run.
 #
-# The caller sets `program` (the name its messages start with) and `work` (a
-# scratch folder it removes at the end), and calls stop_editor_and_xvfb on
-# exit. Only the processes started here are ended: xvfb_pid and editor_pid.
+# The caller sets `program` (the name its messages start with) and calls
+# start_private_session, which makes the scratch folder `work` and, on exit,
+# ends what was started here and removes the folder. Only the processes started here are ended: xvfb_pid and editor_pid.
 # Without a window manager, window coordinates are those of the client area
 # below the menu bar; `wid` is the editor's window, `menu` its menu height.
 
@@ -120,6 +120,15 @@ start_private_xvfb() {
   export DISPLAY=$display
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# A scratch folder `work` and a private X server, both gone when the caller
+# exits, however it exits.
+start_private_session() {
+  work=$(mktemp -d)
+  trap 'stop_editor_and_xvfb; rm -rf "$work"' EXIT
+  trap 'exit 1' INT TERM HUP
+  start_private_xvfb
 }
 
 # Starts the editor `$1` and waits for its main window; its client area is

@@ -95,6 +95,18 @@ TEST_F(FontToolTest, HelpGoesToStandardOutput)
     }
 }
 
+TEST_F(FontToolTest, VersionNamesTheProgramAndTheProjectVersion)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"info", "--version"}}) {
+        SCOPED_TRACE(args.front());
+        const ToolRun result = run(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, std::string("quillfax-font ") + QUILLFAX_VERSION + "\n");
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;

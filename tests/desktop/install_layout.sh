@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix puts every file of the desktop
-# integration where desktops look for it, and nothing anywhere else.
+# integration where desktops look for it, and nothing anywhere else. The
+# build tree is the tests' own, so that its install_manifest.txt is theirs.
 #   install_layout.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1
@@ -21,8 +22,12 @@ expected=(
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
   share/quillfax/samples/QuillfaxSans.FF
-  share/quillfax/samples/QuillfaxSans.txt
+  share/doc/quillfax/QuillfaxSans.txt
   share/doc/quillfax/README.md
+  share/doc/quillfax/copyright
+  share/doc/quillfax/changelog.gz
+  share/man/man1/quillfax.1.gz
+  share/man/man1/quillfax-font.1.gz
 )
 for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")

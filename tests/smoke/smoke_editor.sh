@@ -16,15 +16,7 @@ program=smoke_editor
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 need_tools Xvfb xdotool xdpyinfo xwininfo import convert
 
-work=$(mktemp -d)
-cleanup() {
-  stop_editor_and_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-start_private_xvfb
+start_private_session
 
 # --- A font of our own: height 8, max width 8, glyph 64 ("A") and glyph 65
 # 8 wide; glyph 64 has pixel (0, 0) = 1, glyph 65 is all 2s.

@@ -1,5 +1,5 @@
-// make-icon DIR NAME SIZE...: draws the Quillfax icon, a quill in the
-// editor's four inks, into DIR in the layout of an icon theme:
+// make-icon DIR NAME SIZE...: writes the Quillfax icon (ui/AppIcon), the
+// drawing the window shows too, into DIR in the layout of an icon theme:
 // DIR/scalable/apps/NAME.svg and DIR/SIZExSIZE/apps/NAME.png for each SIZE.
 // SIZE must be a multiple of the drawing's 16 pixels, so that every PNG is
 // the drawing scaled without blur.
@@ -11,73 +11,39 @@
 #include <QString>
 #include <QTextStream>
 
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ui/PaletteColours.h"
+#include "ui/AppIcon.h"
 
 namespace {
 
-constexpr int kGrid = 16;
-
-// '.' transparent; '0' ink 0 (black), '#' ink 1, '2' ink 2, '3' ink 3.
-constexpr std::array<const char*, kGrid> kDrawing = {
-    ".00000000000000.", "0000000000003300", "0000000000333#20", "000000000333#220",
-    "00000000333#2220", "0000000333#22200", "000000333#222000", "00000333#2220000",
-    "0000033#22200000", "000003#222000000", "00000#2200000000", "0000#00000000000",
-    "000#000000000000", "00#00##000##0000", "00#0#00#0#00#0#0", ".00#0000#0000#0.",
-};
-
-constexpr bool drawingIsSquare()
+// Transparent pixels have no colour.
+std::optional<QRgb> colourAt(const QImage& image, int x, int y)
 {
-    for (const char* row : kDrawing) {
-        if (std::char_traits<char>::length(row) != static_cast<std::size_t>(kGrid)) {
-            return false;
-        }
+    const QRgb pixel = image.pixel(x, y);
+    if (qAlpha(pixel) == 0) {
+        return std::nullopt;
     }
-    return true;
-}
-static_assert(drawingIsSquare(), "every row of the drawing is 16 pixels");
-
-std::optional<QRgb> colourAt(int x, int y)
-{
-    static const auto palette = paletteRgb();
-    switch (kDrawing[static_cast<std::size_t>(y)][x]) {
-    case '0': return palette[0];
-    case '#': return palette[1];
-    case '2': return palette[2];
-    case '3': return palette[3];
-    default: return std::nullopt;
-    }
-}
-
-QImage drawing()
-{
-    QImage image(kGrid, kGrid, QImage::Format_ARGB32);
-    for (int y = 0; y < kGrid; ++y) {
-        for (int x = 0; x < kGrid; ++x) {
-            image.setPixel(x, y, colourAt(x, y).value_or(qRgba(0, 0, 0, 0)));
-        }
-    }
-    return image;
+    return pixel;
 }
 
 // One rect per horizontal run of a colour keeps the file small and crisp.
-QString svg()
+QString svg(const QImage& image)
 {
+    const int grid = image.width();
     QString text;
     QTextStream out(&text);
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 "
-        << kGrid << ' ' << kGrid << "\" shape-rendering=\"crispEdges\">\n";
-    for (int y = 0; y < kGrid; ++y) {
+        << grid << ' ' << grid << "\" shape-rendering=\"crispEdges\">\n";
+    for (int y = 0; y < grid; ++y) {
         int x = 0;
-        while (x < kGrid) {
-            const auto colour = colourAt(x, y);
+        while (x < grid) {
+            const auto colour = colourAt(image, x, y);
             int end = x + 1;
-            while (end < kGrid && colourAt(end, y) == colour) {
+            while (end < grid && colourAt(image, end, y) == colour) {
                 ++end;
             }
             if (colour) {
@@ -109,17 +75,18 @@ int main(int argc, char** argv)
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const QString name = QString::fromLocal8Bit(argv[2]);
 
+    const QImage image = appIconDrawing();
     const QString svgPath = dir + "/scalable/apps/" + name + ".svg";
-    if (!writeFile(svgPath, svg().toUtf8())) {
+    if (!writeFile(svgPath, svg(image).toUtf8())) {
         std::fprintf(stderr, "make-icon: cannot write %s\n", qPrintable(svgPath));
         return 1;
     }
-    const QImage image = drawing();
     for (int i = 3; i < argc; ++i) {
         bool ok = false;
         const int size = QString::fromLocal8Bit(argv[i]).toInt(&ok);
-        if (!ok || size < kGrid || size % kGrid != 0) {
-            std::fprintf(stderr, "make-icon: size %s is not a multiple of %d\n", argv[i], kGrid);
+        if (!ok || size < image.width() || size % image.width() != 0) {
+            std::fprintf(stderr, "make-icon: size %s is not a multiple of %d\n", argv[i],
+                         image.width());
             return 2;
         }
         const QString sizeName = QString::number(size);
