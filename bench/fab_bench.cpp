@@ -19,7 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 
 constexpr std::size_t kUnpackedSize = 100 * 1024;
 

@@ -52,11 +52,11 @@ Ttipofont1 largestFont()
     return buildFont(255, [](int i) { return i == 127 ? 255 : 8; });
 }
 
-std::vector<std::uint8_t> typicalData() { return quillfax::encodeFf(typicalFont()); }
+quillfax::ByteBuffer typicalData() { return quillfax::encodeFf(typicalFont()); }
 
-std::vector<std::uint8_t> largest100KBData()
+quillfax::ByteBuffer largest100KBData()
 {
-    std::vector<std::uint8_t> ff = quillfax::encodeFf(largestFont());
+    quillfax::ByteBuffer ff = quillfax::encodeFf(largestFont());
     ff.resize(100 * 1024, 0xA5);  // bytes that no offset reaches are skipped
     return ff;
 }
@@ -67,9 +67,9 @@ void report(benchmark::State& state, std::size_t ffBytes)
     state.counters["ff_bytes"] = static_cast<double>(ffBytes);
 }
 
-void BM_Decode(benchmark::State& state, std::vector<std::uint8_t> (*makeData)())
+void BM_Decode(benchmark::State& state, quillfax::ByteBuffer (*makeData)())
 {
-    const std::vector<std::uint8_t> ff = makeData();
+    const quillfax::ByteBuffer ff = makeData();
     for (auto _ : state) {
         benchmark::DoNotOptimize(quillfax::decodeFf(ff));
     }
@@ -91,8 +91,7 @@ void BM_Encode(benchmark::State& state, Ttipofont1 (*makeFont)())
 // The baseline of open and save: the FAB layer of the largest font's file.
 void BM_FabDecodeLargest(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> file =
-        quillfax::buildContainer(quillfax::encodeFf(largestFont()));
+    const quillfax::ByteBuffer file = quillfax::buildContainer(quillfax::encodeFf(largestFont()));
     const auto body = std::span<const std::uint8_t>(file).subspan(quillfax::kMadspackBodyOffset);
     for (auto _ : state) {
         benchmark::DoNotOptimize(quillfax::fabDecode(body));
@@ -102,10 +101,9 @@ void BM_FabDecodeLargest(benchmark::State& state)
 // Open from bytes: container, FAB and FF, up to the font model.
 void BM_OpenLargest(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> file =
-        quillfax::buildContainer(quillfax::encodeFf(largestFont()));
+    const quillfax::ByteBuffer file = quillfax::buildContainer(quillfax::encodeFf(largestFont()));
     for (auto _ : state) {
-        const std::vector<std::uint8_t> unpacked = quillfax::unpackContainer(file, "bench.FF");
+        const quillfax::ByteBuffer unpacked = quillfax::unpackContainer(file, "bench.FF");
         benchmark::DoNotOptimize(quillfax::decodeFf(unpacked));
     }
 }

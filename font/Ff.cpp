@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLFAX_HAVE_AVX2_PATHS 1
+#endif
 
 namespace quillfax {
 
@@ -44,34 +48,173 @@ static_assert(byteOfPixels(0xFCFDFEFFu) == 0b11'10'01'00);
 // Pixel words are moved as they lie in memory, lowest byte first.
 static_assert(std::endian::native == std::endian::little);
 
+// The vector loops below cover a run of any length from one step up: when the
+// length is not a whole number of steps, the last step is moved back to end
+// at the run's last byte. It then writes again some bytes that the step
+// before it wrote, with the same values, since input and output never overlap.
+
+#if defined(__SSE2__)
+// Sixteen data bytes to 64 pixels. Pixel k of every byte is the byte shifted
+// right by 6 - 2k and masked to two bits: a 16-bit shift moves bits of the
+// neighbouring byte only into bits that the mask clears. Two rounds of
+// interleaving then put the four pixels of each byte side by side.
+inline void expand16(const std::uint8_t* in, std::uint8_t* out)
+{
+    const __m128i twoBits = _mm_set1_epi8(3);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i first = _mm_and_si128(_mm_srli_epi16(v, 6), twoBits);
+    const __m128i second = _mm_and_si128(_mm_srli_epi16(v, 4), twoBits);
+    const __m128i third = _mm_and_si128(_mm_srli_epi16(v, 2), twoBits);
+    const __m128i fourth = _mm_and_si128(v, twoBits);
+    const __m128i low12 = _mm_unpacklo_epi8(first, second);
+    const __m128i high12 = _mm_unpackhi_epi8(first, second);
+    const __m128i low34 = _mm_unpacklo_epi8(third, fourth);
+    const __m128i high34 = _mm_unpackhi_epi8(third, fourth);
+    auto* o = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(low12, low34));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low12, low34));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high12, high34));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high12, high34));
+}
+
+// Sixteen pixels to four 32-bit lanes of 0..255. In each 16-bit lane the two
+// pixels (the first in the low byte) become the nibble first << 2 | second;
+// in each 32-bit lane _mm_madd_epi16 joins two nibbles as first * 16 + second.
+inline __m128i sixteenPixels(const std::uint8_t* p)
+{
+    const __m128i twoBits = _mm_set1_epi8(3);
+    const __m128i nibble = _mm_set1_epi16(0x000F);
+    const __m128i join = _mm_set1_epi32(0x00010010);  // 16 for the low lane, 1 for the high
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), twoBits);
+    const __m128i pairs =
+        _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 8)), nibble);
+    return _mm_madd_epi16(pairs, join);
+}
+
+// 64 pixels to sixteen data bytes: packing takes the lanes' values as bytes in order.
+inline void pack16(const std::uint8_t* p, std::uint8_t* out)
+{
+    const __m128i low = _mm_packs_epi32(sixteenPixels(p), sixteenPixels(p + 16));
+    const __m128i high = _mm_packs_epi32(sixteenPixels(p + 32), sixteenPixels(p + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+}
+#endif
+
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+// The AVX2 forms are chosen at run time, on a CPU that has AVX2; the build
+// itself targets every x86-64.
+bool cpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+// 32 data bytes to 128 pixels: expand16 on both 16-byte halves at once. The
+// interleaving works within each half, so each result holds four pixels of
+// four bytes of the low half and the same of the high half; the lane permutes
+// put the eight 32-byte pieces in order.
+[[gnu::target("avx2"), gnu::always_inline]] inline void expand32(const std::uint8_t* in,
+                                                                 std::uint8_t* out)
+{
+    const __m256i twoBits = _mm256_set1_epi8(3);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i first = _mm256_and_si256(_mm256_srli_epi16(v, 6), twoBits);
+    const __m256i second = _mm256_and_si256(_mm256_srli_epi16(v, 4), twoBits);
+    const __m256i third = _mm256_and_si256(_mm256_srli_epi16(v, 2), twoBits);
+    const __m256i fourth = _mm256_and_si256(v, twoBits);
+    const __m256i low12 = _mm256_unpacklo_epi8(first, second);
+    const __m256i high12 = _mm256_unpackhi_epi8(first, second);
+    const __m256i low34 = _mm256_unpacklo_epi8(third, fourth);
+    const __m256i high34 = _mm256_unpackhi_epi8(third, fourth);
+    // Bytes 0-3, 4-7, 8-11 and 12-15 of each half.
+    const __m256i p0 = _mm256_unpacklo_epi16(low12, low34);
+    const __m256i p1 = _mm256_unpackhi_epi16(low12, low34);
+    const __m256i p2 = _mm256_unpacklo_epi16(high12, high34);
+    const __m256i p3 = _mm256_unpackhi_epi16(high12, high34);
+    auto* o = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
+// `count` >= 32.
+[[gnu::target("avx2")]] void expandRunAvx2(const std::uint8_t* in, std::size_t count,
+                                           std::uint8_t* out)
+{
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        expand32(in + i, out + 4 * i);
+    }
+    if (i < count) {
+        expand32(in + count - 32, out + 4 * (count - 32));
+    }
+}
+
+// Sixteen nibbles from 32 pixels, one a 16-bit lane: a multiply-add joins
+// the two pixels of a lane as first * 4 + second.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i nibbles(const std::uint8_t* p)
+{
+    const __m256i twoBits = _mm256_set1_epi8(3);
+    const __m256i pairOfPixels = _mm256_set1_epi16(0x0104);  // 4 for the first, 1 for the second
+    const __m256i v =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), twoBits);
+    return _mm256_maddubs_epi16(v, pairOfPixels);
+}
+
+// 128 pixels to 32 data bytes: the nibbles packed to bytes are joined the
+// same way as first * 16 + second. Packing works within each 16-byte half,
+// which leaves the 4-byte groups of the result in the order 0 2 4 6 1 3 5 7;
+// one permute restores it.
+[[gnu::target("avx2"), gnu::always_inline]] inline void pack32(const std::uint8_t* p,
+                                                               std::uint8_t* out)
+{
+    const __m256i pairOfNibbles = _mm256_set1_epi16(0x0110);  // 16 for the first, 1 for the second
+    const __m256i groupOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i low =
+        _mm256_maddubs_epi16(_mm256_packus_epi16(nibbles(p), nibbles(p + 32)), pairOfNibbles);
+    const __m256i high =
+        _mm256_maddubs_epi16(_mm256_packus_epi16(nibbles(p + 64), nibbles(p + 96)), pairOfNibbles);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), groupOrder));
+}
+
+// `count` >= 32.
+[[gnu::target("avx2")]] void packRunAvx2(const std::uint8_t* pixels, std::size_t count,
+                                         std::uint8_t* out)
+{
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        pack32(pixels + 4 * i, out + i);
+    }
+    if (i < count) {
+        pack32(pixels + 4 * (count - 32), out + count - 32);
+    }
+}
+#endif
+
 // Four pixels for each of `count` data bytes.
 void expandBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
 {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time. Pixel k of every byte is the byte shifted right
-    // by 6 - 2k and masked to two bits: a 16-bit shift moves bits of the
-    // neighbouring byte only into bits that the mask clears. Two rounds of
-    // interleaving then put the four pixels of each byte side by side.
-    const __m128i twoBits = _mm_set1_epi8(3);
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i first = _mm_and_si128(_mm_srli_epi16(v, 6), twoBits);
-        const __m128i second = _mm_and_si128(_mm_srli_epi16(v, 4), twoBits);
-        const __m128i third = _mm_and_si128(_mm_srli_epi16(v, 2), twoBits);
-        const __m128i fourth = _mm_and_si128(v, twoBits);
-        const __m128i low12 = _mm_unpacklo_epi8(first, second);
-        const __m128i high12 = _mm_unpackhi_epi8(first, second);
-        const __m128i low34 = _mm_unpacklo_epi8(third, fourth);
-        const __m128i high34 = _mm_unpackhi_epi8(third, fourth);
-        auto* o = reinterpret_cast<__m128i*>(out + 4 * i);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(low12, low34));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low12, low34));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high12, high34));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high12, high34));
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+    if (count >= 32 && cpuHasAvx2()) {
+        expandRunAvx2(in, count, out);
+        return;
     }
 #endif
-    for (; i < count; ++i) {
+#if defined(__SSE2__)
+    if (count >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            expand16(in + i, out + 4 * i);
+        }
+        if (i < count) {
+            expand16(in + count - 16, out + 4 * (count - 16));
+        }
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixels = pixelsOfByte(in[i]);
         std::memcpy(out + 4 * i, &pixels, 4);
     }
@@ -80,30 +223,25 @@ void expandBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
 // One data byte for each four of `count` x 4 pixels.
 void packBytes(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out)
 {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes (64 pixels) at a time. In each 16-bit lane the two pixels
-    // (the first in the low byte) become the nibble first << 2 | second; in
-    // each 32-bit lane _mm_madd_epi16 joins two nibbles as first * 16 + second,
-    // a value of 0..255, and packing takes those values as bytes in order.
-    const __m128i twoBits = _mm_set1_epi8(3);
-    const __m128i nibble = _mm_set1_epi16(0x000F);
-    const __m128i join = _mm_set1_epi32(0x00010010);  // 16 for the low lane, 1 for the high
-    const auto sixteenPixels = [&](const std::uint8_t* p) {
-        const __m128i v =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), twoBits);
-        const __m128i pairs =
-            _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 8)), nibble);
-        return _mm_madd_epi16(pairs, join);
-    };
-    for (; i + 16 <= count; i += 16) {
-        const std::uint8_t* p = pixels + 4 * i;
-        const __m128i low = _mm_packs_epi32(sixteenPixels(p), sixteenPixels(p + 16));
-        const __m128i high = _mm_packs_epi32(sixteenPixels(p + 32), sixteenPixels(p + 48));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+    if (count >= 32 && cpuHasAvx2()) {
+        packRunAvx2(pixels, count, out);
+        return;
     }
 #endif
-    for (; i < count; ++i) {
+#if defined(__SSE2__)
+    if (count >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            pack16(pixels + 4 * i, out + i);
+        }
+        if (i < count) {
+            pack16(pixels + 4 * (count - 16), out + count - 16);
+        }
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t four = 0;
         std::memcpy(&four, pixels + 4 * i, 4);
         out[i] = byteOfPixels(four);
@@ -209,7 +347,7 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
     return font;
 }
 
-std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
+ByteBuffer encodeFf(const Ttipofont1& font)
 {
     const int count = std::min<int>(font.glyphCount, kGlyphSlots);
     const int height = font.height;
@@ -242,16 +380,16 @@ std::vector<std::uint8_t> encodeFf(const Ttipofont1& font)
         }
     }
 
-    std::vector<std::uint8_t> out;
-    out.reserve(position);
-    out.push_back(font.height);
-    out.push_back(maxWidth);
-    out.insert(out.end(), font.widths.begin(), font.widths.end());
-    for (const std::uint16_t offset : offsets) {
-        appendU16LE(out, offset);
+    // Every byte is written below: the header field by field, then each
+    // glyph's rows back to back up to `position`.
+    ByteBuffer out(position);
+    out[0] = font.height;
+    out[1] = maxWidth;
+    std::copy(font.widths.begin(), font.widths.end(), out.begin() + kWidthTable);
+    for (std::size_t i = 0; i < kGlyphSlots; ++i) {
+        storeU16LE(out, kFfOffsetTable + 2 * i, offsets[i]);
     }
 
-    out.resize(position);
     std::uint8_t* glyphBytes = out.data() + kFfHeaderSize;
     for (int i = 0; i < count; ++i) {
         const auto slot = static_cast<std::size_t>(i);

@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
@@ -38,6 +39,6 @@ constexpr std::size_t glyphDataSize(int width, int height)
 }
 
 Ttipofont1 decodeFf(std::span<const std::uint8_t> data);
-std::vector<std::uint8_t> encodeFf(const Ttipofont1& font);
+ByteBuffer encodeFf(const Ttipofont1& font);
 
 }  // namespace quillfax

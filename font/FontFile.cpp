@@ -31,7 +31,7 @@ std::string damagedFontMessage(const std::string& fileName, const std::string& w
     return "The font file \"" + fileName + "\" is damaged: " + what;
 }
 
-std::vector<std::uint8_t> readFontFileData(const std::string& fileName, FileSystem& fs)
+ByteBuffer readFontFileData(const std::string& fileName, FileSystem& fs)
 {
     return namingDamage(fileName, [&] { return readContainer(fileName, fs); });
 }
@@ -53,9 +53,8 @@ UserError importError(const std::string& fileName, const std::string& what, Erro
     return UserError(kind, "Cannot import \"" + fileName + "\": " + what);
 }
 
-void saveFontFile(const std::string& fileName, const Ttipofont1& font,
-                  std::vector<std::uint8_t>& unpacked, FileSystem& fs,
-                  const std::function<void(const std::string&)>& notice)
+void saveFontFile(const std::string& fileName, const Ttipofont1& font, ByteBuffer& unpacked,
+                  FileSystem& fs, const std::function<void(const std::string&)>& notice)
 {
     // The unpacked data takes the new encoding as soon as it exists, before
     // the write: as after a copy, it then matches the font model even when

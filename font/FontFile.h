@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "base/FileSystem.h"
 #include "base/UserError.h"
 #include "font/Ttipofont1.h"
@@ -17,7 +18,7 @@
 namespace quillfax {
 
 struct LoadedFont {
-    std::vector<std::uint8_t> unpacked;  // the FF bytes of the file
+    ByteBuffer unpacked;  // the FF bytes of the file
     Ttipofont1 font;
     std::size_t fileSize = 0;  // the whole file, as read
 };
@@ -29,7 +30,7 @@ LoadedFont openFontFile(const std::string& fileName, FileSystem& fs);
 
 // The unpacked data of the font file, read as openFontFile reads it (same
 // errors) but not decoded as FF data.
-std::vector<std::uint8_t> readFontFileData(const std::string& fileName, FileSystem& fs);
+ByteBuffer readFontFileData(const std::string& fileName, FileSystem& fs);
 
 // `The font file "NAME" is damaged: WHAT`
 std::string damagedFontMessage(const std::string& fileName, const std::string& what);
@@ -38,9 +39,8 @@ std::string damagedFontMessage(const std::string& fileName, const std::string& w
 // (see writeContainer). A TooLarge error from the encoder leaves `unpacked` and every file as
 // they were. `unpacked` takes the new FF bytes as soon as the encoding has
 // succeeded, before the write, so it keeps them when the write fails.
-void saveFontFile(const std::string& fileName, const Ttipofont1& font,
-                  std::vector<std::uint8_t>& unpacked, FileSystem& fs,
-                  const std::function<void(const std::string&)>& notice);
+void saveFontFile(const std::string& fileName, const Ttipofont1& font, ByteBuffer& unpacked,
+                  FileSystem& fs, const std::function<void(const std::string&)>& notice);
 
 // `Cannot import "FILE": WHAT`, the error of reading a font from another
 // program's file; TooLarge where the font format cannot hold what it has.

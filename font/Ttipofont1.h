@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ByteBuffer.h"
+
 namespace quillfax {
 
 inline constexpr int kGlyphSlots = 128;
@@ -20,7 +22,9 @@ struct TLetter {
     std::uint8_t present = 0;  // 0 or 1
     std::uint8_t width = 0;
     std::uint8_t height = 0;
-    std::vector<std::uint8_t> pixels;  // values 0..3, 0 = background
+    // Values 0..3, 0 = background. It grows without filling, as the decoder
+    // writes every pixel: new pixels are background only with resize(n, 0).
+    ByteBuffer pixels;
 
     bool operator==(const TLetter&) const = default;
 };

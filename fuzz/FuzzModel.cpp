@@ -80,7 +80,7 @@ Ttipofont1 modelFromBytes(std::span<const std::uint8_t> bytes)
         letter.present = 1;
         letter.width = width;
         letter.height = font.height;
-        letter.pixels.resize(std::size_t{width} * font.height);
+        letter.pixels.resize(std::size_t{width} * font.height, 0);
         for (std::uint8_t& pixel : letter.pixels) {
             if (!pixelSource.empty()) {
                 const std::size_t round = next / pixelSource.size();

@@ -156,7 +156,7 @@ std::vector<Ttipofont1> sampleFonts()
     return fonts;
 }
 
-std::vector<std::uint8_t> fabBodyWithCopies(std::span<const std::uint8_t> data)
+ByteBuffer fabBodyWithCopies(std::span<const std::uint8_t> data)
 {
     test::FabStreamBuilder body;
     body.noOp();

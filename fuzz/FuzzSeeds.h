@@ -42,6 +42,6 @@ std::vector<Ttipofont1> sampleFonts();
 
 // A FAB body (no head) for `data` that uses every token form: literals,
 // short and long copies, the extended length and the no-op token.
-std::vector<std::uint8_t> fabBodyWithCopies(std::span<const std::uint8_t> data);
+ByteBuffer fabBodyWithCopies(std::span<const std::uint8_t> data);
 
 }  // namespace quillfax::fuzz

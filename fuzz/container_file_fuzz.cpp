@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::uint8_t> unpacked;
+    quillfax::ByteBuffer unpacked;
     try {
         unpacked = quillfax::unpackContainer(std::span(data, size), "fuzz.FF");
     } catch (const quillfax::UserError&) {

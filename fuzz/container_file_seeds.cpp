@@ -9,10 +9,9 @@ namespace quillfax::fuzz {
 
 namespace {
 
-std::vector<std::uint8_t> containerAround(const std::vector<std::uint8_t>& body,
-                                          std::size_t declared)
+ByteBuffer containerAround(std::span<const std::uint8_t> body, std::size_t declared)
 {
-    std::vector<std::uint8_t> file = buildContainer(std::vector<std::uint8_t>(17, 0));
+    ByteBuffer file = buildContainer(ByteBuffer(17, 0));
     file.resize(kMadspackHeaderSize);
     for (std::size_t k = 0; k < 4; ++k) {
         file[18 + k] = static_cast<std::uint8_t>(declared >> (8 * k));
@@ -29,12 +28,12 @@ void writeSeeds(SeedWriter& out)
     addContainerDictionary(out);
     int n = 0;
     for (const Ttipofont1& font : sampleFonts()) {
-        const std::vector<std::uint8_t> ff = encodeFf(font);
+        const ByteBuffer ff = encodeFf(font);
         const std::string name = "font" + std::to_string(n++);
         out.seed(name + "-literal", buildContainer(ff));
         out.seed(name + "-copies", containerAround(fabBodyWithCopies(ff), ff.size()));
     }
-    const std::vector<std::uint8_t> ff = encodeFf(sampleFonts()[2]);
+    const ByteBuffer ff = encodeFf(sampleFonts()[2]);
     out.seed("declared-zero", containerAround(fabBodyWithCopies(ff), 0));
     out.seed("declared-more", containerAround(fabBodyWithCopies(ff), ff.size() + 9));
     out.seed("header-only", containerAround({}, 0));

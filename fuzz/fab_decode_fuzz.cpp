@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> input(data, size);
     try {
-        const std::vector<std::uint8_t> out = quillfax::fabDecode(input, kCap);
+        const quillfax::ByteBuffer out = quillfax::fabDecode(input, kCap);
         if (out.size() > kCap) {
             std::abort();
         }
@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (size >= quillfax::kFabMinInput) {
-        const std::vector<std::uint8_t> packed = quillfax::fabEncodeLiteral(input);
+        const quillfax::ByteBuffer packed = quillfax::fabEncodeLiteral(input);
         if (packed.size() != quillfax::fabLiteralPackedSize(size)) {
             std::abort();
         }
         const auto body = std::span<const std::uint8_t>(packed).subspan(quillfax::kFabHeadSize);
-        if (quillfax::fabDecode(body) != std::vector<std::uint8_t>(input.begin(), input.end())) {
+        if (quillfax::fabDecode(body) != quillfax::ByteBuffer(input.begin(), input.end())) {
             std::abort();
         }
     }

@@ -19,7 +19,7 @@ void writeSeeds(SeedWriter& out)
         for (std::size_t k = 0; k < length; ++k) {
             data[k] = static_cast<std::uint8_t>(k * 37);
         }
-        const std::vector<std::uint8_t> stream = fabEncodeLiteral(data);
+        const ByteBuffer stream = fabEncodeLiteral(data);
         out.seed("literal" + std::to_string(length), std::span(stream).subspan(kFabHeadSize));
     }
     out.seed("runs", fabBodyWithCopies(std::vector<std::uint8_t>(3000, 0x55)));

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     quillfax::Ttipofont1 font;
-    std::vector<std::uint8_t> encoded;
+    quillfax::ByteBuffer encoded;
     try {
         font = quillfax::decodeFf(std::span(data, size));
         quillfax::fuzz::requireModelInvariants(font);

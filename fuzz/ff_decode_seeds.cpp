@@ -13,11 +13,11 @@ void writeSeeds(SeedWriter& out)
     for (const Ttipofont1& font : sampleFonts()) {
         out.seed("font" + std::to_string(n++), encodeFf(font));
     }
-    std::vector<std::uint8_t> shared = encodeFf(sampleFonts()[3]);
+    ByteBuffer shared = encodeFf(sampleFonts()[3]);
     shared[130 + 2 * 5] = shared[130];  // glyph 5 takes the data of glyph 0
     shared[130 + 2 * 5 + 1] = shared[131];
     out.seed("shared", shared);
-    std::vector<std::uint8_t> cut = encodeFf(sampleFonts()[4]);
+    ByteBuffer cut = encodeFf(sampleFonts()[4]);
     cut.resize(cut.size() - 7);
     out.seed("cut", cut);
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const quillfax::Ttipofont1 font = quillfax::fuzz::modelFromBytes(std::span(data, size));
     quillfax::fuzz::requireModelInvariants(font);
-    std::vector<std::uint8_t> ff;
+    quillfax::ByteBuffer ff;
     try {
         ff = quillfax::encodeFf(font);
     } catch (const quillfax::UserError& e) {
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    const std::vector<std::uint8_t> file = quillfax::buildContainer(ff);
-    const std::vector<std::uint8_t> unpacked = quillfax::unpackContainer(file, "fuzz.FF");
+    const quillfax::ByteBuffer file = quillfax::buildContainer(ff);
+    const quillfax::ByteBuffer unpacked = quillfax::unpackContainer(file, "fuzz.FF");
     if (unpacked != ff) {
         std::abort();
     }

@@ -90,16 +90,17 @@ inline unsigned takeBit(BodyInput& in)
     return value;
 }
 
-// The output is written through a raw pointer into a vector whose size runs
+// The output is written through a raw pointer into a buffer whose size runs
 // ahead of the decoded length by at least kSlack bytes: a copy may then move
-// whole 16-byte pieces and overshoot the end of what it appends, and the
-// vector is zero-filled once, a chunk at a time, instead of at every token.
-// The vector is cut to the decoded length when decoding stops.
+// whole 16-byte pieces and overshoot the end of what it appends. The buffer
+// grows a chunk at a time without being filled; every byte below the decoded
+// length is written by a token before anything reads it, and the buffer is cut
+// to that length when decoding stops.
 constexpr std::size_t kSlack = 256 + 32;  // the longest copy and two pieces
 constexpr std::size_t kChunk = 16 * 1024;
 
 // Grows `buffer` to hold `needed` bytes and the slack; returns its data.
-std::uint8_t* grow(std::vector<std::uint8_t>& buffer, std::size_t needed, std::size_t cap)
+std::uint8_t* grow(ByteBuffer& buffer, std::size_t needed, std::size_t cap)
 {
     buffer.resize(std::max(needed + kSlack, std::min(buffer.size() + kChunk, cap + kSlack)));
     return buffer.data();
@@ -223,12 +224,12 @@ Layout layoutFor(std::size_t n)
 
 }  // namespace
 
-std::vector<std::uint8_t> fabDecode(std::span<const std::uint8_t> body, std::size_t outputCap)
+ByteBuffer fabDecode(std::span<const std::uint8_t> body, std::size_t outputCap)
 {
     BodyInput in{body.data(), body.size()};
     in.flags = takeWord(in) | kFlagMarker;
 
-    std::vector<std::uint8_t> buffer;
+    ByteBuffer buffer;
     // Room for any font at once (regrowing costs more than the decoding), and
     // for a literal stream of any size, which unpacks to about its own size.
     buffer.reserve(std::min(outputCap, std::max(kReserveForAnyFont, in.size + in.size / 8)) +
@@ -307,7 +308,7 @@ std::size_t fabLiteralPackedSize(std::size_t n)
     return kFabHeadSize + 2 * layout.blocks + n + 2 + closingSize(kTailRows[layout.tailBytes - 1]);
 }
 
-void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out)
+void fabAppendLiteral(std::span<const std::uint8_t> input, ByteBuffer& out)
 {
     const Layout layout = layoutFor(input.size());
     const TailRow& row = kTailRows[layout.tailBytes - 1];
@@ -351,9 +352,9 @@ void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint
     std::memset(dst + kMarkerSize, 0, row.padding);
 }
 
-std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input)
+ByteBuffer fabEncodeLiteral(std::span<const std::uint8_t> input)
 {
-    std::vector<std::uint8_t> out;
+    ByteBuffer out;
     fabAppendLiteral(input, out);
     return out;
 }

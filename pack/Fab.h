@@ -30,6 +30,8 @@
 #include <span>
 #include <vector>
 
+#include "base/ByteBuffer.h"
+
 namespace quillfax {
 
 inline constexpr std::size_t kFabHeadSize = 4;
@@ -38,12 +40,11 @@ inline constexpr std::size_t kFabMinInput = 17;
 // from exhausting memory.
 inline constexpr std::size_t kFabOutputCap = 16u * 1024u * 1024u;
 
-std::vector<std::uint8_t> fabDecode(std::span<const std::uint8_t> body,
-                                    std::size_t outputCap = kFabOutputCap);
+ByteBuffer fabDecode(std::span<const std::uint8_t> body, std::size_t outputCap = kFabOutputCap);
 
-std::vector<std::uint8_t> fabEncodeLiteral(std::span<const std::uint8_t> input);
+ByteBuffer fabEncodeLiteral(std::span<const std::uint8_t> input);
 // The same stream appended to `out`, for a caller that puts something before it.
-void fabAppendLiteral(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out);
+void fabAppendLiteral(std::span<const std::uint8_t> input, ByteBuffer& out);
 
 // The packed size fabEncodeLiteral gives for `n` input bytes (n >= 17, else
 // std::invalid_argument).

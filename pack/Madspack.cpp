@@ -16,7 +16,7 @@ using Notice = std::function<void(const std::string&)>;
 constexpr std::size_t kDeclaredSizeOffset = 18;
 constexpr std::size_t kPackedSizeOffset = 22;
 
-std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::string& fileName)
+ByteBuffer unpack(std::span<const std::uint8_t> file, const std::string& fileName)
 {
     if (file.size() < kMadspackHeaderSize) {
         throw UserError(ErrorKind::ReadPastEnd, kStreamReadError);
@@ -27,7 +27,7 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> file, const std::
     const auto declared = static_cast<std::int32_t>(readU32LE(file, kDeclaredSizeOffset));
     const auto body = file.size() > kMadspackBodyOffset ? file.subspan(kMadspackBodyOffset)
                                                         : std::span<const std::uint8_t>{};
-    std::vector<std::uint8_t> decoded = fabDecode(body);
+    ByteBuffer decoded = fabDecode(body);
     if (declared <= 0) {
         return {};
     }
@@ -151,8 +151,7 @@ void writeWithoutNewFile(const std::string& fileName, const std::string& target,
 
 }  // namespace
 
-std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
-                                          const std::string& fileName)
+ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName)
 {
     return unpack(file, fileName);
 }
@@ -174,13 +173,12 @@ ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
     return {unpack(bytes, fileName), bytes.size()};
 }
 
-std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs,
-                                        std::size_t maxFileSize)
+ByteBuffer readContainer(const std::string& fileName, FileSystem& fs, std::size_t maxFileSize)
 {
     return readContainerFile(fileName, fs, maxFileSize).unpacked;
 }
 
-std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
+ByteBuffer buildContainer(std::span<const std::uint8_t> unpacked)
 {
     // The reader takes the declared size as signed; a larger one would read back empty.
     if (unpacked.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -188,7 +186,7 @@ std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked)
     }
     const std::size_t packedSize = fabLiteralPackedSize(unpacked.size());
 
-    std::vector<std::uint8_t> file(kMadspackHeaderSize, 0);
+    ByteBuffer file(kMadspackHeaderSize, 0);
     file.reserve(kMadspackHeaderSize + packedSize);
     std::copy(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin());
     storeU16LE(file, 14, 1);
@@ -214,7 +212,7 @@ void writeContainer(const std::string& fileName, std::span<const std::uint8_t> u
     if (fileName.empty()) {
         throw std::invalid_argument("writeContainer needs a file name");
     }
-    const std::vector<std::uint8_t> bytes = buildContainer(unpacked);
+    const ByteBuffer bytes = buildContainer(unpacked);
     // A font that is a link is saved to the file it points to, backup beside it.
     const std::string target = fs.resolveLinks(fileName);
     const std::string tempPath = freeTemporaryNameFor(target, fs);

@@ -40,11 +40,10 @@ inline constexpr std::size_t kMadspackMaxFileSize = kMadspackBodyOffset + 2 * kF
 //     font-file layer, font/FontFile.h, names the file).
 // A declared size of 0 or below gives empty data. Decoded bytes past the
 // declared size are dropped. `fileName` is used only in the signature message.
-std::vector<std::uint8_t> unpackContainer(std::span<const std::uint8_t> file,
-                                          const std::string& fileName);
+ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName);
 
 struct ContainerFile {
-    std::vector<std::uint8_t> unpacked;
+    ByteBuffer unpacked;
     std::size_t fileSize = 0;  // the whole file, header included
 };
 
@@ -54,12 +53,12 @@ struct ContainerFile {
 // Nothing outside the result changes.
 ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
                                 std::size_t maxFileSize = kMadspackMaxFileSize);
-std::vector<std::uint8_t> readContainer(const std::string& fileName, FileSystem& fs,
-                                        std::size_t maxFileSize = kMadspackMaxFileSize);
+ByteBuffer readContainer(const std::string& fileName, FileSystem& fs,
+                         std::size_t maxFileSize = kMadspackMaxFileSize);
 
 // The complete container file for `unpacked` (at least 17 bytes): header and
 // literal-only FAB stream. Touches no file.
-std::vector<std::uint8_t> buildContainer(std::span<const std::uint8_t> unpacked);
+ByteBuffer buildContainer(std::span<const std::uint8_t> unpacked);
 
 // "Error renaming NAME in NAME.bak"
 std::string backupRenameMessage(const std::string& fileName);

@@ -96,7 +96,7 @@ public:
     const quillfax::Ttipofont1& font() const { return font_; }
     int selectedGlyph() const { return selected_; }
     // The FF bytes of the open font; none before the first successful Open.
-    const std::optional<std::vector<std::uint8_t>>& unpackedData() const { return unpacked_; }
+    const std::optional<quillfax::ByteBuffer>& unpackedData() const { return unpacked_; }
     // Empty until the first successful Open.
     const std::string& currentFileName() const { return currentFileName_; }
     // The folder of the open font, where the key map is looked up.
@@ -138,7 +138,7 @@ private:
 
     quillfax::Ttipofont1 font_;
     int selected_ = -1;
-    std::optional<std::vector<std::uint8_t>> unpacked_;
+    std::optional<quillfax::ByteBuffer> unpacked_;
     std::string currentFileName_;
     std::string workingDirectory_;
     quillfax::CellSize cell_;

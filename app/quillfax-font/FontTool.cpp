@@ -145,7 +145,7 @@ void runResave(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
 
 void runUnpack(Args args, std::ostream&, std::ostream&, FileSystem& fs)
 {
-    const std::vector<std::uint8_t> unpacked = readFontFileData(args[0], fs);
+    const ByteBuffer unpacked = readFontFileData(args[0], fs);
     writeFileReplacing(args[1], unpacked, fs);
 }
 
@@ -278,7 +278,7 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     } else {
         font = decodeSheetPng(readImportFile(inName, kSheetPngMaxFileSize, fs), inName);
     }
-    std::vector<std::uint8_t> unpacked;
+    ByteBuffer unpacked;
     try {
         saveFontFile(fileName, font, unpacked, fs,
                      [&err](const std::string& message) { printWarning(err, message); });

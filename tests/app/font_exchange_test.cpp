@@ -341,7 +341,7 @@ TEST_F(ExchangeTest, ExportAndPreviewOfADamagedFontWriteNothing)
 
 IndexedPicture readPreview(const std::string& path)
 {
-    const Bytes png = readFileBytes(path);
+    const auto png = readFileBytes(path);
     PngReader reader(png, path, 10000, 10000);
     MatchedPicture matched = reader.match(kPreviewRgb);
     EXPECT_FALSE(matched.firstUnmatched) << "a colour that is not the editor's";

@@ -64,7 +64,7 @@ TEST_F(FontForgeTest, GivesBackExactlyTheSameGlyphsAndWidths)
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     // FontForge wrote it in its own way: each glyph cropped to its ink.
-    const std::vector<std::uint8_t> theirs = test::readFileBytes(path("theirs.bdf"));
+    const auto theirs = test::readFileBytes(path("theirs.bdf"));
     const std::string theirText(theirs.begin(), theirs.end());
     EXPECT_THAT(theirText, HasSubstr("SIZE 9 72 72 2"));
     EXPECT_THAT(theirText, HasSubstr("BBX 1 1 "));

@@ -23,7 +23,7 @@
 namespace quillfax {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 using std::chrono::microseconds;
 using test::readFileBytes;
 using test::writeFileBytes;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "base/FileSystem.h"
 #include "font/FontFile.h"
 #include "font/GlyphSheet.h"
@@ -19,7 +20,7 @@
 namespace quillfax {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = ByteBuffer;
 
 class PilTest : public test::ToolTest {
 protected:

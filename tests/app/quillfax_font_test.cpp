@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 // Ordered, so that a member out of place shows.
 using Json = nlohmann::ordered_json;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 using test::CaseName;
 using test::concat;
 using test::randomBytes;

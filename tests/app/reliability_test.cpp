@@ -28,7 +28,7 @@ namespace quillfax {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 using test::randomBytes;
 using test::readFileBytes;
 using test::ToolRun;

@@ -27,7 +27,7 @@ using test::FaultyFileSystem;
 using test::FsStep;
 using test::randomBytes;
 using test::TempDir;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 using Names = std::vector<std::string>;
 
 std::string withName(std::string text, const std::string& name)
@@ -581,10 +581,10 @@ TEST_P(SaveStoppedDead, AfterEveryStepTheFontAndItsBackupAreWhole)
         }();
         EXPECT_EQ(finished, stop == stopsToTry_);
 
-        const Bytes font = dir.read("A.FF");
+        const std::vector<std::uint8_t> font = dir.read("A.FF");
         EXPECT_TRUE(font == oldFont || font == buildContainer(first));
         if (dir.exists("A.FF.bak")) {
-            const Bytes backup = dir.read("A.FF.bak");
+            const std::vector<std::uint8_t> backup = dir.read("A.FF.bak");
             EXPECT_TRUE(backup == oldFont || backup == oldBackup);
             EXPECT_NO_THROW(readContainer(dir.file("A.FF.bak"), real));
         } else {

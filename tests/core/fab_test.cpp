@@ -19,7 +19,7 @@ using test::concat;
 using test::FabStreamBuilder;
 using test::randomBytes;
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 
 Bytes zeros(std::size_t n) { return Bytes(n, 0); }
 

@@ -18,7 +18,7 @@ using test::glyphRows;
 using test::makeFont;
 using test::twoGlyphFont;
 using test::twoGlyphFontBytes;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 
 constexpr std::size_t kGlyphData = kFfHeaderSize;
 
@@ -346,7 +346,7 @@ std::uint8_t referencePixel(const Bytes& ff, std::size_t rowStart, int x)
 }
 
 // The widths cover whole-byte rows and rows with a partial last byte, glyph
-// data shorter and longer than the vector steps (16 bytes), and rows longer
+// data shorter and longer than the vector steps (16 and 32 bytes), and rows longer
 // than a step; the pixel bytes carry high bits that only the low two of
 // which may be stored.
 TEST(FfCodecs, SameAsPlainReferenceForEveryWidth)

@@ -18,7 +18,7 @@
 namespace quillfax {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 using test::makeFont;
 using test::twoGlyphFont;
 using test::twoGlyphFontBytes;
@@ -161,7 +161,7 @@ TEST_F(FontFileTest, ContainerErrorsPassThroughUnchanged)
 TEST_F(FontFileTest, TooLargeFontTouchesNeitherTheUnpackedDataNorAnyFile)
 {
     test::writeFontFile(path, twoGlyphFont());
-    const Bytes fileBefore = dir.read("FONTCONV.FF");
+    const std::vector<std::uint8_t> fileBefore = dir.read("FONTCONV.FF");
     const auto entriesBefore = dir.entries();
     Bytes unpacked = twoGlyphFontBytes();
 
@@ -178,7 +178,7 @@ TEST_F(FontFileTest, TooLargeFontTouchesNeitherTheUnpackedDataNorAnyFile)
 TEST_F(FontFileTest, FailedWriteLeavesTheFileAndKeepsTheNewEncoding)
 {
     test::writeFontFile(path, twoGlyphFont());
-    const Bytes fileBefore = dir.read("FONTCONV.FF");
+    const std::vector<std::uint8_t> fileBefore = dir.read("FONTCONV.FF");
     const auto entriesBefore = dir.entries();
     const Ttipofont1 edited = makeFont(5, {3, 3, 3});
     Bytes unpacked = twoGlyphFontBytes();

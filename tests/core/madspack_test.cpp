@@ -21,7 +21,7 @@ using test::errorKindOf;
 using test::errorOf;
 using test::randomBytes;
 using test::TempDir;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = quillfax::ByteBuffer;
 
 // A file of `size` bytes: the signature, then zeros.
 Bytes signatureOnly(std::size_t size)

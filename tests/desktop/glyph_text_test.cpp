@@ -17,7 +17,7 @@
 namespace quillfax {
 namespace {
 
-using Pixels = std::vector<std::uint8_t>;
+using Pixels = quillfax::ByteBuffer;
 
 int slotOf(char c) { return glyphIndexOfCode(static_cast<unsigned char>(c)); }
 

@@ -14,7 +14,7 @@ namespace quillfax::test {
 
 class FabStreamBuilder {
 public:
-    using Bytes = std::vector<std::uint8_t>;
+    using Bytes = ByteBuffer;
 
     FabStreamBuilder() { startWord(); }
 

@@ -82,9 +82,9 @@ Ttipofont1 twoGlyphFont()
     return font;
 }
 
-std::vector<std::uint8_t> twoGlyphFontBytes()
+ByteBuffer twoGlyphFontBytes()
 {
-    std::vector<std::uint8_t> bytes(392, 0);
+    ByteBuffer bytes(392, 0);
     bytes[0] = 2;  // height
     bytes[1] = 5;  // max width
     bytes[2] = 3;  // width of glyph 0
@@ -156,7 +156,7 @@ void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes
     }
 }
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path)
+ByteBuffer readFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -167,7 +167,8 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path)
 
 std::vector<std::uint8_t> fontFileBytes(const Ttipofont1& font)
 {
-    return buildContainer(encodeFf(font));
+    const ByteBuffer file = buildContainer(encodeFf(font));
+    return {file.begin(), file.end()};
 }
 
 void writeContainerFile(const std::string& path, std::span<const std::uint8_t> unpacked)

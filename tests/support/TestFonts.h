@@ -35,7 +35,7 @@ Ttipofont1 makeUniformFont(int height, int width);
 // rows 1 1 1 1 2 / 3 0 0 0 1, every other glyph absent; max width 5.
 Ttipofont1 twoGlyphFont();
 // Its FF encoding: 392 bytes, glyph data 6C 34 55 80 C0 40.
-std::vector<std::uint8_t> twoGlyphFontBytes();
+ByteBuffer twoGlyphFontBytes();
 
 // A font for previews: "A" (glyph 64) 2 wide with rows 1 2 / 3 0, "b"
 // (glyph 97) 3 wide with rows 3 2 1 / 0 1 0, every other glyph absent;
@@ -59,7 +59,7 @@ std::vector<std::string> glyphRows(const TLetter& letter);
 // Whole files, for tests that work on paths (TempDir does the same inside
 // its folder). Throw std::runtime_error when the file cannot be written or read.
 void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
-std::vector<std::uint8_t> readFileBytes(const std::string& path);
+ByteBuffer readFileBytes(const std::string& path);
 
 // Container files made with the core's own writer pieces; no backup is made.
 // The complete container file for `font`: its FF encoding, packed.

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the core tests share.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "base/UserError.h"
 
 namespace quillfax {
@@ -30,6 +32,13 @@ inline void PrintTo(ErrorKind kind, std::ostream* out)
     case ErrorKind::NothingToDraw: *out << "NothingToDraw"; return;
     }
     *out << "ErrorKind(" << static_cast<int>(kind) << ")";
+}
+
+// Bytes read back from a file (a std::vector) against a buffer that the
+// codecs give: the same bytes, whatever the allocator.
+inline bool operator==(const ByteBuffer& buffer, const std::vector<std::uint8_t>& bytes)
+{
+    return std::equal(buffer.begin(), buffer.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace quillfax
@@ -61,9 +70,9 @@ std::optional<ErrorKind> errorKindOf(Action&& action)
 }
 
 // The parts one after the other.
-inline std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+inline ByteBuffer concat(std::initializer_list<ByteBuffer> parts)
 {
-    std::vector<std::uint8_t> out;
+    ByteBuffer out;
     for (const auto& part : parts) {
         out.insert(out.end(), part.begin(), part.end());
     }
@@ -71,10 +80,10 @@ inline std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::u
 }
 
 // n bytes that are the same for the same seed.
-inline std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed)
+inline ByteBuffer randomBytes(std::size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);
-    std::vector<std::uint8_t> out(n);
+    ByteBuffer out(n);
     for (auto& b : out) {
         b = static_cast<std::uint8_t>(rng());
     }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ namespace {
 // The state a failed command must leave exactly as it was.
 struct Snapshot {
     Ttipofont1 font;
-    std::optional<std::vector<std::uint8_t>> unpacked;
+    std::optional<quillfax::ByteBuffer> unpacked;
     std::string fileName;
     std::string folder;
     int selected;
@@ -324,12 +325,11 @@ void OpenSaveTest::failedOpenChangesNothing_data()
     QTest::addColumn<QString>("message");     // a part of the message
 
     const std::vector<std::uint8_t> good = fontFileBytes(secondFont());
-    const auto bytes = [](const std::vector<std::uint8_t>& v, std::size_t n) {
+    const auto bytes = [](std::span<const std::uint8_t> v, std::size_t n) {
         return QByteArray(reinterpret_cast<const char*>(v.data()),
                           static_cast<qsizetype>(std::min(n, v.size())));
     };
-    std::vector<std::uint8_t> shortFf =
-        quillfax::buildContainer(std::vector<std::uint8_t>(100, 0x01));
+    quillfax::ByteBuffer shortFf = quillfax::buildContainer(quillfax::ByteBuffer(100, 0x01));
     std::vector<std::uint8_t> bigDeclared = good;
     bigDeclared[21] = 0x01;  // declared unpacked size 16 MiB more than there is
 

@@ -289,7 +289,7 @@ void WidthCopyTest::copyWithNo()
     EditorHarness e;
     QVERIFY(e.show());
     e.open(smallFont());
-    const std::vector<std::uint8_t> unpacked = *e.form.unpackedData();
+    const quillfax::ByteBuffer unpacked = *e.form.unpackedData();
     e.pick(kB);
     e.copyTo(QStringLiteral("A"), false);
     QCOMPARE(e.dialogs.transcript(), QStringList{"Confirm: Replace A char with B char?"});
@@ -343,7 +343,7 @@ void WidthCopyTest::copyDoesNothing()
     EditorHarness e;
     QVERIFY(e.show());
     e.open(smallFont());
-    const std::vector<std::uint8_t> unpacked = *e.form.unpackedData();
+    const quillfax::ByteBuffer unpacked = *e.form.unpackedData();
     if (pick >= 0) {
         e.pick(pick);
     }
@@ -380,7 +380,7 @@ void WidthCopyTest::copyThatMakesTheFontTooLargeIsReported()
     const Ttipofont1 font = makeFont(255, {255, 255, 255, 255});
     const std::string path = e.open(font);
     QVERIFY(e.dialogs.shown.empty());
-    const std::vector<std::uint8_t> unpacked = *e.form.unpackedData();
+    const quillfax::ByteBuffer unpacked = *e.form.unpackedData();
     const std::vector<std::uint8_t> file = e.dir.read("font.FF");
 
     e.pick(0);

@@ -213,7 +213,7 @@ private:
     int code_ = 0;
     int rows_ = 0;
     int width_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    quillfax::ByteBuffer pixels_;
     Ttipofont1 font_;
 };
 
