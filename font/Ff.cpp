@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -258,33 +259,34 @@ void readHeader(std::span<const std::uint8_t> data, Ttipofont1& font)
     }
 }
 
-TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, int height,
-                    std::size_t offset)
+// Glyph `index`'s record with an unset pixel array from `pixelMemory`, once
+// its rows are known to lie within the data.
+void prepareGlyph(std::span<const std::uint8_t> data, int index, int width, int height,
+                  std::size_t offset, const PoolAllocator& pixelMemory, TLetter& letter)
 {
-    const std::size_t stride = glyphDataSize(width, 1);
     const std::size_t size = glyphDataSize(width, height);
     if (size > 0 && offset + size > data.size()) {  // no rows, nothing to reach
         throw UserError(ErrorKind::Damaged, "the rows of glyph " + std::to_string(index) +
                                                 " reach past the end of the font data");
     }
-
-    TLetter letter;
     letter.present = 1;
     letter.width = static_cast<std::uint8_t>(width);
     letter.height = static_cast<std::uint8_t>(height);
+    letter.pixels = PooledBuffer(pixelMemory);
     letter.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    if (size == 0) {
-        return letter;  // no rows: its offset may point anywhere
-    }
-    const std::uint8_t* in = data.data() + offset;
-    std::uint8_t* out = letter.pixels.data();
+}
+
+// The rows at `in` into the `width` x `height` pixels at `out`.
+void expandGlyph(const std::uint8_t* in, int width, int height, std::uint8_t* out)
+{
+    const std::size_t stride = glyphDataSize(width, 1);
     const auto wholeBytes = static_cast<std::size_t>(width / 4);
     const auto rest = static_cast<std::size_t>(width % 4);
     if (rest == 0) {
         // Rows of whole bytes: in the data and in the pixels the rows follow
         // each other without a gap, so the glyph is one run of bytes.
-        expandBytes(in, size, out);
-        return letter;
+        expandBytes(in, glyphDataSize(width, height), out);
+        return;
     }
     for (int y = 0; y < height; ++y, in += stride, out += width) {
         expandBytes(in, wholeBytes, out);
@@ -295,7 +297,6 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
             out[4 * wholeBytes + k] = static_cast<std::uint8_t>(last >> (8 * k));
         }
     }
-    return letter;
 }
 
 // One row: four pixels a byte, the first in the top bits; the unused pairs
@@ -335,14 +336,32 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
     Ttipofont1 font;
     readHeader(data, font);
     font.glyphCount = kGlyphSlots;
+    // One allocation for the pixels of every glyph: 128 heap blocks of up to
+    // 64 KB each cost more than expanding the pixels into them.
+    std::size_t pixelCount = 0;
+    for (const std::uint8_t width : font.widths) {
+        pixelCount += static_cast<std::size_t>(width) * font.height;
+    }
+    const PoolAllocator pixelMemory(std::make_shared<BufferPool>(pixelCount, kGlyphSlots));
+    // Every record first, then the pixels: each pixel array holds a share of
+    // the pool, and taking one is an atomic step, which would otherwise wait
+    // for the stores of the glyph expanded before it to drain.
     for (int i = 0; i < kGlyphSlots; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         const int width = font.widths[slot];
         if (width == 0) {
             continue;  // absent: the default record
         }
-        font.letters[slot] = decodeGlyph(data, i, width, font.height, font.offsets[slot]);
+        prepareGlyph(data, i, width, font.height, font.offsets[slot], pixelMemory,
+                     font.letters[slot]);
         font.maxWidth = std::max(font.maxWidth, font.widths[slot]);
+    }
+    for (std::size_t slot = 0; slot < kGlyphSlots; ++slot) {
+        TLetter& letter = font.letters[slot];
+        if (!letter.pixels.empty()) {  // no rows: the offset may point anywhere
+            expandGlyph(data.data() + font.offsets[slot], letter.width, letter.height,
+                        letter.pixels.data());
+        }
     }
     return font;
 }
