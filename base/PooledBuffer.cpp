@@ -70,4 +70,6 @@ std::uint8_t* BufferPool::take(std::size_t n) noexcept
 
 void BufferPool::giveBack(std::uint8_t* part, std::size_t n) noexcept { poison(part, n); }
 
+void PoolAllocator::destroy(BufferPool* pool) noexcept { delete pool; }
+
 }  // namespace quillfax

@@ -8,8 +8,9 @@
 // back: a vector that outgrows its part, or that asks when the block is used
 // up, gets ordinary heap memory, and freeing a part is a no-op. The block
 // lives as long as any vector made with the pool (each allocator holds a
-// share of it). A copy of a vector starts without a pool. Not for use from
-// more than one thread at a time.
+// share of it). A copy of a vector starts without a pool. A pool and the
+// vectors made with it belong to one thread: the shares are counted without
+// atomic steps, which would each wait for the stores before them to drain.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +40,12 @@ public:
     }
 
 private:
+    friend class PoolAllocator;
+
     std::unique_ptr<std::uint8_t[]> block_;
     std::size_t capacity_;
     std::size_t used_ = 0;
+    std::size_t shares_ = 0;
 };
 
 // std::allocator for bytes, except that it serves from its pool while the
@@ -63,8 +67,31 @@ public:
         using other = PoolAllocator;
     };
 
+    // Plain heap memory.
     PoolAllocator() noexcept = default;
-    explicit PoolAllocator(std::shared_ptr<BufferPool> pool) noexcept : pool_(std::move(pool)) {}
+    // With a new pool (see BufferPool).
+    PoolAllocator(std::size_t bytes, std::size_t parts) : pool_(new BufferPool(bytes, parts))
+    {
+        pool_->shares_ = 1;
+    }
+    PoolAllocator(const PoolAllocator& other) noexcept : pool_(other.pool_)
+    {
+        if (pool_ != nullptr) {
+            ++pool_->shares_;
+        }
+    }
+    PoolAllocator(PoolAllocator&& other) noexcept : pool_(std::exchange(other.pool_, nullptr)) {}
+    PoolAllocator& operator=(PoolAllocator other) noexcept
+    {
+        std::swap(pool_, other.pool_);
+        return *this;
+    }
+    ~PoolAllocator()
+    {
+        if (pool_ != nullptr && --pool_->shares_ == 0) {
+            destroy(pool_);
+        }
+    }
 
     std::uint8_t* allocate(std::size_t n)
     {
@@ -92,6 +119,9 @@ public:
 
     PoolAllocator select_on_container_copy_construction() const noexcept { return {}; }
 
+    // The pool, or nullptr for plain heap memory.
+    const BufferPool* pool() const noexcept { return pool_; }
+
     // Memory from one can be freed by the other only when both have the same pool.
     friend bool operator==(const PoolAllocator& a, const PoolAllocator& b) noexcept
     {
@@ -99,7 +129,11 @@ public:
     }
 
 private:
-    std::shared_ptr<BufferPool> pool_;
+    // Out of line: seeing the delete beside the count, the compiler takes
+    // later uses through other shares for uses after free.
+    static void destroy(BufferPool* pool) noexcept;
+
+    BufferPool* pool_ = nullptr;
 };
 
 using PooledBuffer = std::vector<std::uint8_t, PoolAllocator>;

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -111,14 +110,18 @@ bool cpuHasAvx2()
 }
 
 // 32 data bytes to 128 pixels: expand16 on both 16-byte halves at once. The
-// interleaving works within each half, so each result holds four pixels of
-// four bytes of the low half and the same of the high half; the lane permutes
-// put the eight 32-byte pieces in order.
+// interleaving works within each half, turning the half's bytes 0-3, 4-7,
+// 8-11 and 12-15 into one 16-byte piece each. So the 4-byte groups of the
+// input are first dealt out, even ones to the low half and odd ones to the
+// high half: each result then holds the pixels of two neighbouring groups,
+// 32 bytes in order, with one lane-crossing step in all.
 [[gnu::target("avx2"), gnu::always_inline]] inline void expand32(const std::uint8_t* in,
                                                                  std::uint8_t* out)
 {
     const __m256i twoBits = _mm256_set1_epi8(3);
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i dealt = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i v = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), dealt);
     const __m256i first = _mm256_and_si256(_mm256_srli_epi16(v, 6), twoBits);
     const __m256i second = _mm256_and_si256(_mm256_srli_epi16(v, 4), twoBits);
     const __m256i third = _mm256_and_si256(_mm256_srli_epi16(v, 2), twoBits);
@@ -127,16 +130,11 @@ bool cpuHasAvx2()
     const __m256i high12 = _mm256_unpackhi_epi8(first, second);
     const __m256i low34 = _mm256_unpacklo_epi8(third, fourth);
     const __m256i high34 = _mm256_unpackhi_epi8(third, fourth);
-    // Bytes 0-3, 4-7, 8-11 and 12-15 of each half.
-    const __m256i p0 = _mm256_unpacklo_epi16(low12, low34);
-    const __m256i p1 = _mm256_unpackhi_epi16(low12, low34);
-    const __m256i p2 = _mm256_unpacklo_epi16(high12, high34);
-    const __m256i p3 = _mm256_unpackhi_epi16(high12, high34);
     auto* o = reinterpret_cast<__m256i*>(out);
-    _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
-    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
-    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
-    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+    _mm256_storeu_si256(o, _mm256_unpacklo_epi16(low12, low34));        // groups 0, 1
+    _mm256_storeu_si256(o + 1, _mm256_unpackhi_epi16(low12, low34));    // groups 2, 3
+    _mm256_storeu_si256(o + 2, _mm256_unpacklo_epi16(high12, high34));  // groups 4, 5
+    _mm256_storeu_si256(o + 3, _mm256_unpackhi_epi16(high12, high34));  // groups 6, 7
 }
 
 // `count` >= 32.
@@ -342,10 +340,8 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
     for (const std::uint8_t width : font.widths) {
         pixelCount += static_cast<std::size_t>(width) * font.height;
     }
-    const PoolAllocator pixelMemory(std::make_shared<BufferPool>(pixelCount, kGlyphSlots));
-    // Every record first, then the pixels: each pixel array holds a share of
-    // the pool, and taking one is an atomic step, which would otherwise wait
-    // for the stores of the glyph expanded before it to drain.
+    const PoolAllocator pixelMemory(pixelCount, kGlyphSlots);
+    // Every record first, then the pixels.
     for (int i = 0; i < kGlyphSlots; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         const int width = font.widths[slot];

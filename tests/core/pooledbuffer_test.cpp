@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,7 +13,7 @@ namespace {
 // Three arrays of the given sizes, made from one pool as the font decoder
 // makes its glyphs, each filled with its own value.
 struct PooledArrays {
-    std::shared_ptr<BufferPool> pool;
+    PoolAllocator allocator;
     std::vector<PooledBuffer> arrays;
 
     explicit PooledArrays(const std::vector<std::size_t>& sizes)
@@ -23,15 +22,15 @@ struct PooledArrays {
         for (const std::size_t size : sizes) {
             total += size;
         }
-        pool = std::make_shared<BufferPool>(total, sizes.size());
+        allocator = PoolAllocator(total, sizes.size());
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            arrays.emplace_back(PoolAllocator(pool));
+            arrays.emplace_back(allocator);
             arrays.back().resize(sizes[i]);
             std::fill(arrays.back().begin(), arrays.back().end(), static_cast<std::uint8_t>(i + 1));
         }
     }
 
-    bool inPool(const PooledBuffer& array) const { return pool->owns(array.data()); }
+    bool inPool(const PooledBuffer& array) const { return allocator.pool()->owns(array.data()); }
 };
 
 bool allEqual(const PooledBuffer& array, std::uint8_t value)
@@ -70,7 +69,7 @@ TEST(PooledBuffer, GrowingPastItsPartMovesToTheHeapAndLeavesTheOthersAlone)
     EXPECT_TRUE(allEqual(a.arrays[2], 3));
 
     // The part given up is not handed out again.
-    PooledBuffer late{PoolAllocator(a.pool)};
+    PooledBuffer late{a.allocator};
     late.resize(10);
     const auto lateAt = reinterpret_cast<std::uintptr_t>(late.data());
     const auto givenUpAt = reinterpret_cast<std::uintptr_t>(givenUp);
@@ -106,17 +105,18 @@ TEST(PooledBuffer, MovesAndSwapsTakeTheirMemoryAlong)
         a.arrays[1] = std::move(a.arrays[0]);
         EXPECT_FALSE(a.inPool(a.arrays[1]));
     }
-    // The pool lives on in the array that has a part of it.
+    // The pool lives on in the array that has a part of it (a sanitizer
+    // reports it if not).
     EXPECT_EQ(heap.size(), 6u);
     EXPECT_TRUE(allEqual(heap, 1));
 }
 
 TEST(PooledBuffer, AnEmptyPoolServesNothing)
 {
-    const auto pool = std::make_shared<BufferPool>(0, 3);
-    PooledBuffer array{PoolAllocator(pool)};
+    const PoolAllocator empty(0, 3);
+    PooledBuffer array{empty};
     array.resize(3, 1);
-    EXPECT_FALSE(pool->owns(array.data()));
+    EXPECT_FALSE(empty.pool()->owns(array.data()));
 }
 
 #if defined(__SANITIZE_ADDRESS__)
