@@ -213,16 +213,18 @@ struct CellGlyph {
     int rows = 0;                          // its rows in the box
 };
 
-// The pixel values put together before they are turned into colours: at
-// most this many bytes, so that they are still in the first-level cache.
+// The pixel values put together before they are turned into colours: about
+// this many bytes (at least a scanline), so that they are still in the
+// first-level cache then.
 constexpr int kValueBytes = 16 * 1024;
 
 // The charset box when no glyph reaches into another's cell, a few scanlines
-// at a time. Those are first put together as pixel values, background
-// (black) except where a glyph lies, and then turned into colours a scanline
-// at a time: so every pixel of the box is written once, in order, and the
-// gaps between the glyphs need no runs of their own. Cells past the last
-// glyph and below the box's last full cell row are cells like others.
+// of one cell row at a time. Those are first put together as pixel values,
+// background (black) except where a glyph lies, and then turned into colours
+// a scanline at a time: so each scanline of the box is written in one pass,
+// in order, and the gaps between the glyphs need no runs of their own. Cells
+// past the last glyph and below the box's last full cell row are cells like
+// others.
 void drawCellsApart(TCanvas& canvas, const quillfax::Ttipofont1& font, CharsetRows rowDrawing)
 {
     const int boxWidth = canvas.width();

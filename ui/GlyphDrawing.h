@@ -12,7 +12,7 @@ class TCanvas;
 // column and one row. Any other is shown as the black background.
 bool hasCells(const quillfax::TLetter& letter);
 
-// How the charset box turns glyph rows into colours: the fastest way this
+// How the charset box turns pixel values into colours: the fastest way this
 // CPU offers, or the plain way every CPU has. Both draw the same picture.
 enum class CharsetRows { Fastest, Plain };
 
