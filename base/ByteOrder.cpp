@@ -8,48 +8,16 @@ namespace quillfax {
 
 namespace {
 
-// Written so that a huge offset cannot wrap around and pass the check.
-bool fits(std::size_t size, std::size_t offset, std::size_t count)
-{
-    return offset <= size && size - offset >= count;
-}
-
-void requireBytes(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t count)
-{
-    if (!fits(bytes.size(), offset, count)) {
-        throw UserError(ErrorKind::ReadPastEnd, kStreamReadError);
-    }
-}
-
 void requireRoom(std::span<std::uint8_t> bytes, std::size_t offset, std::size_t count)
 {
-    if (!fits(bytes.size(), offset, count)) {
+    if (!bytesFit(bytes.size(), offset, count)) {
         throw std::out_of_range("store past the end of a byte buffer");
     }
 }
 
 }  // namespace
 
-std::uint8_t readU8(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    requireBytes(bytes, offset, 1);
-    return bytes[offset];
-}
-
-std::uint16_t readU16LE(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    requireBytes(bytes, offset, 2);
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::uint32_t readU32LE(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    requireBytes(bytes, offset, 4);
-    return static_cast<std::uint32_t>(bytes[offset]) |
-           static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
+void throwReadPastEnd() { throw UserError(ErrorKind::ReadPastEnd, kStreamReadError); }
 
 void appendU16LE(std::vector<std::uint8_t>& out, std::uint16_t value)
 {

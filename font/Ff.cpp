@@ -110,14 +110,18 @@ bool cpuHasAvx2()
 }
 
 // 32 data bytes to 128 pixels: expand16 on both 16-byte halves at once. The
-// interleaving works within each half, so each result holds four pixels of
-// four bytes of the low half and the same of the high half; the lane permutes
-// put the eight 32-byte pieces in order.
+// interleaving works within each half, turning the half's bytes 0-3, 4-7,
+// 8-11 and 12-15 into one 16-byte piece each. So the 4-byte groups of the
+// input are first dealt out, even ones to the low half and odd ones to the
+// high half: each result then holds the pixels of two neighbouring groups,
+// 32 bytes in order, with one lane-crossing step in all.
 [[gnu::target("avx2"), gnu::always_inline]] inline void expand32(const std::uint8_t* in,
                                                                  std::uint8_t* out)
 {
     const __m256i twoBits = _mm256_set1_epi8(3);
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i dealt = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i v = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), dealt);
     const __m256i first = _mm256_and_si256(_mm256_srli_epi16(v, 6), twoBits);
     const __m256i second = _mm256_and_si256(_mm256_srli_epi16(v, 4), twoBits);
     const __m256i third = _mm256_and_si256(_mm256_srli_epi16(v, 2), twoBits);
@@ -126,16 +130,11 @@ bool cpuHasAvx2()
     const __m256i high12 = _mm256_unpackhi_epi8(first, second);
     const __m256i low34 = _mm256_unpacklo_epi8(third, fourth);
     const __m256i high34 = _mm256_unpackhi_epi8(third, fourth);
-    // Bytes 0-3, 4-7, 8-11 and 12-15 of each half.
-    const __m256i p0 = _mm256_unpacklo_epi16(low12, low34);
-    const __m256i p1 = _mm256_unpackhi_epi16(low12, low34);
-    const __m256i p2 = _mm256_unpacklo_epi16(high12, high34);
-    const __m256i p3 = _mm256_unpackhi_epi16(high12, high34);
     auto* o = reinterpret_cast<__m256i*>(out);
-    _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
-    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
-    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
-    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+    _mm256_storeu_si256(o, _mm256_unpacklo_epi16(low12, low34));        // groups 0, 1
+    _mm256_storeu_si256(o + 1, _mm256_unpackhi_epi16(low12, low34));    // groups 2, 3
+    _mm256_storeu_si256(o + 2, _mm256_unpacklo_epi16(high12, high34));  // groups 4, 5
+    _mm256_storeu_si256(o + 3, _mm256_unpackhi_epi16(high12, high34));  // groups 6, 7
 }
 
 // `count` >= 32.
@@ -258,33 +257,34 @@ void readHeader(std::span<const std::uint8_t> data, Ttipofont1& font)
     }
 }
 
-TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, int height,
-                    std::size_t offset)
+// Glyph `index`'s record with an unset pixel array from `pixelMemory`, once
+// its rows are known to lie within the data.
+void prepareGlyph(std::span<const std::uint8_t> data, int index, int width, int height,
+                  std::size_t offset, const PoolAllocator& pixelMemory, TLetter& letter)
 {
-    const std::size_t stride = glyphDataSize(width, 1);
     const std::size_t size = glyphDataSize(width, height);
     if (size > 0 && offset + size > data.size()) {  // no rows, nothing to reach
         throw UserError(ErrorKind::Damaged, "the rows of glyph " + std::to_string(index) +
                                                 " reach past the end of the font data");
     }
-
-    TLetter letter;
     letter.present = 1;
     letter.width = static_cast<std::uint8_t>(width);
     letter.height = static_cast<std::uint8_t>(height);
+    letter.pixels = PooledBuffer(pixelMemory);
     letter.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    if (size == 0) {
-        return letter;  // no rows: its offset may point anywhere
-    }
-    const std::uint8_t* in = data.data() + offset;
-    std::uint8_t* out = letter.pixels.data();
+}
+
+// The rows at `in` into the `width` x `height` pixels at `out`.
+void expandGlyph(const std::uint8_t* in, int width, int height, std::uint8_t* out)
+{
+    const std::size_t stride = glyphDataSize(width, 1);
     const auto wholeBytes = static_cast<std::size_t>(width / 4);
     const auto rest = static_cast<std::size_t>(width % 4);
     if (rest == 0) {
         // Rows of whole bytes: in the data and in the pixels the rows follow
         // each other without a gap, so the glyph is one run of bytes.
-        expandBytes(in, size, out);
-        return letter;
+        expandBytes(in, glyphDataSize(width, height), out);
+        return;
     }
     for (int y = 0; y < height; ++y, in += stride, out += width) {
         expandBytes(in, wholeBytes, out);
@@ -295,7 +295,6 @@ TLetter decodeGlyph(std::span<const std::uint8_t> data, int index, int width, in
             out[4 * wholeBytes + k] = static_cast<std::uint8_t>(last >> (8 * k));
         }
     }
-    return letter;
 }
 
 // One row: four pixels a byte, the first in the top bits; the unused pairs
@@ -335,14 +334,30 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
     Ttipofont1 font;
     readHeader(data, font);
     font.glyphCount = kGlyphSlots;
+    // One allocation for the pixels of every glyph: 128 heap blocks of up to
+    // 64 KB each cost more than expanding the pixels into them.
+    std::size_t pixelCount = 0;
+    for (const std::uint8_t width : font.widths) {
+        pixelCount += static_cast<std::size_t>(width) * font.height;
+    }
+    const PoolAllocator pixelMemory(pixelCount, kGlyphSlots);
+    // Every record first, then the pixels.
     for (int i = 0; i < kGlyphSlots; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         const int width = font.widths[slot];
         if (width == 0) {
             continue;  // absent: the default record
         }
-        font.letters[slot] = decodeGlyph(data, i, width, font.height, font.offsets[slot]);
+        prepareGlyph(data, i, width, font.height, font.offsets[slot], pixelMemory,
+                     font.letters[slot]);
         font.maxWidth = std::max(font.maxWidth, font.widths[slot]);
+    }
+    for (std::size_t slot = 0; slot < kGlyphSlots; ++slot) {
+        TLetter& letter = font.letters[slot];
+        if (!letter.pixels.empty()) {  // no rows: the offset may point anywhere
+            expandGlyph(data.data() + font.offsets[slot], letter.width, letter.height,
+                        letter.pixels.data());
+        }
     }
     return font;
 }

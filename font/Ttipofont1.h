@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/ByteBuffer.h"
+#include "base/PooledBuffer.h"
 
 namespace quillfax {
 
@@ -24,7 +24,9 @@ struct TLetter {
     std::uint8_t height = 0;
     // Values 0..3, 0 = background. It grows without filling, as the decoder
     // writes every pixel: new pixels are background only with resize(n, 0).
-    ByteBuffer pixels;
+    // A decoded font's glyphs share one allocation; each array is still the
+    // glyph's own.
+    PooledBuffer pixels;
 
     bool operator==(const TLetter&) const = default;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax::fuzz {

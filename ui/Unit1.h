@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "base/FileSystem.h"
 #include "charcodes/CodeDisplay.h"
 #include "font/CellGeometry.h"

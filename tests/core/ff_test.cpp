@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/UserError.h"
+#include "font/GlyphOps.h"
 #include "tests/support/TestFonts.h"
 
 namespace quillfax {
@@ -228,6 +231,41 @@ TEST(FfRoundTrip, DecodingTheEncodingGivesTheFontBack)
         SCOPED_TRACE(name);
         EXPECT_EQ(decodeFf(encodeFf(font)), font);
     }
+}
+
+// A decoded font's glyphs share one allocation; each must still change alone.
+TEST(FfDecode, GlyphsOfADecodedFontChangeEachOnItsOwn)
+{
+    const Ttipofont1 original = makeFont(3, {2, 3, 4, 5});
+    Ttipofont1 font = decodeFf(encodeFf(original));
+    const auto untouchedBut = [&](std::initializer_list<int> changed) {
+        for (int i = 0; i < 4; ++i) {
+            if (std::find(changed.begin(), changed.end(), i) == changed.end()) {
+                EXPECT_EQ(glyphAt(font, i), glyphAt(original, i)) << "glyph " << i;
+            }
+        }
+    };
+
+    ASSERT_TRUE(setGlyphWidth(font, 1, 9));  // wider than its share
+    std::vector<std::string> widened = glyphRows(original.letters[1]);
+    for (std::string& row : widened) {
+        row += "000000";
+    }
+    EXPECT_EQ(glyphRows(font.letters[1]), widened);
+    untouchedBut({1});
+
+    ASSERT_TRUE(setGlyphWidth(font, 2, 1));
+    font.letters[2].pixels[0] = 3;
+    untouchedBut({1, 2});
+
+    copyGlyph(font, 3, 0);
+    font.letters[3].pixels[0] = 0;
+    EXPECT_EQ(font.letters[0], original.letters[3]);
+
+    const Ttipofont1 copy = font;
+    font.letters[0].pixels[1] = static_cast<std::uint8_t>((font.letters[0].pixels[1] + 1) % 4);
+    EXPECT_NE(copy.letters[0], font.letters[0]);
+    EXPECT_EQ(copy.letters[0], original.letters[3]);
 }
 
 // --- Damaged data.

@@ -125,7 +125,7 @@ TEST(WidenNarrowLetter, RefuseColumnCountsOutsideTheirRange)
     // They change only the pixels; the caller sets the width.
     WidenLetter(letter, 1);
     EXPECT_EQ(letter.width, 2);
-    EXPECT_EQ(letter.pixels, (ByteBuffer{1, 2, 0, 3, 0, 0}));
+    EXPECT_EQ(letter.pixels, (quillfax::PooledBuffer{1, 2, 0, 3, 0, 0}));
 }
 
 // --- Copy.

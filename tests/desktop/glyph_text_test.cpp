@@ -17,7 +17,7 @@
 namespace quillfax {
 namespace {
 
-using Pixels = quillfax::ByteBuffer;
+using Pixels = quillfax::PooledBuffer;
 
 int slotOf(char c) { return glyphIndexOfCode(static_cast<unsigned char>(c)); }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteBuffer.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax::test {

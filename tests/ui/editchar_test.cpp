@@ -191,7 +191,7 @@ void EditCharTest::clickPaintsThePixelInBothBoxes()
     QCOMPARE(e.charsetShows(3, 5), paletteColour(colour));
     QCOMPARE(e.form.PaintBox->grab().toImage().pixel(3, 5), paletteColour(colour));
     // The glyph's other pixels are as they were.
-    quillfax::ByteBuffer expected = onePixelFont(8, 10).letters[0].pixels;
+    quillfax::PooledBuffer expected = onePixelFont(8, 10).letters[0].pixels;
     expected[5 * 8 + 3] = static_cast<std::uint8_t>(colour);
     QCOMPARE(e.glyph(0).pixels, expected);
 }
@@ -240,7 +240,7 @@ void EditCharTest::dragPaintsNoFurtherPixels()
                         Qt::LeftButton, Qt::LeftButton);
     e.moveOverEditChar(45, 5, Qt::LeftButton);
     e.moveOverEditChar(85, 5, Qt::LeftButton);
-    quillfax::ByteBuffer expected = onePixelFont(8, 10).letters[0].pixels;
+    quillfax::PooledBuffer expected = onePixelFont(8, 10).letters[0].pixels;
     expected[0] = 3;
     QCOMPARE(e.glyph(0).pixels, expected);
     QCOMPARE(e.form.Label2->text(), QStringLiteral("2,0"));

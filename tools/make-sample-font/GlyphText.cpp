@@ -213,7 +213,7 @@ private:
     int code_ = 0;
     int rows_ = 0;
     int width_ = 0;
-    quillfax::ByteBuffer pixels_;
+    quillfax::PooledBuffer pixels_;
     Ttipofont1 font_;
 };
 
