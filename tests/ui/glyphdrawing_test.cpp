@@ -65,7 +65,7 @@ void widen(Ttipofont1& font, int index, int width)
 void exactPixelBuffers(Ttipofont1& font)
 {
     for (TLetter& letter : font.letters) {
-        letter.pixels = quillfax::ByteBuffer(letter.pixels.begin(), letter.pixels.end());
+        letter.pixels = quillfax::PooledBuffer(letter.pixels.begin(), letter.pixels.end());
     }
 }
 
