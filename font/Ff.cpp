@@ -8,14 +8,11 @@
 #include <string>
 
 #include "base/ByteOrder.h"
+#include "base/CpuFeatures.h"
 #include "base/UserError.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define QUILLFAX_HAVE_AVX2_PATHS 1
 #endif
 
 namespace quillfax {
@@ -101,14 +98,6 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
 #endif
 
 #if defined(QUILLFAX_HAVE_AVX2_PATHS)
-// The AVX2 forms are chosen at run time, on a CPU that has AVX2; the build
-// itself targets every x86-64.
-bool cpuHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-
 // 32 data bytes to 128 pixels: expand16 on both 16-byte halves at once. The
 // interleaving works within each half, turning the half's bytes 0-3, 4-7,
 // 8-11 and 12-15 into one 16-byte piece each. So the 4-byte groups of the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ByteOrder.h"
+#include "base/CpuFeatures.h"
 #include "base/UserError.h"
 
 namespace quillfax {
@@ -106,40 +107,123 @@ std::uint8_t* grow(ByteBuffer& buffer, std::size_t needed, std::size_t cap)
     return buffer.data();
 }
 
-// At a fresh 0xFFFF flag word (all 16 bits still to take): up to `maxWords`
-// such words as blocks of 16 literals. In stream order a word is followed by
-// the bytes of its bits 0..14, then the next flag word (fetched when bit 15 is
-// taken), then the byte of bit 15. So, with the first word just before
-// `in.pos` (src below), word k gives the 15 bytes from src + 18k and the one at
-// src + 18k + 17, and word k + 1 stands at src + 18k + 15. The caller makes
-// sure that all 18 bytes of every word are there and that 16 literals a word
-// fit. Returns the number of bytes written.
+inline std::uint32_t wordAt(const std::uint8_t* at)
+{
+    return at[0] | static_cast<std::uint32_t>(at[1]) << 8;
+}
+
+// A run of fresh 0xFFFF flag words (all 16 bits still to take), each a block
+// of 16 literals. In stream order a word is followed by the bytes of its bits
+// 0..14, then the next flag word (fetched when bit 15 is taken), then the byte
+// of bit 15. So, with the first word just before `src`, word k gives the 15
+// bytes from src + 18k and the lone one at src + 18k + 17, and word k + 1
+// stands at src + 18k + 15.
+//
+// The first word's 15 bytes move first. Then each word is one 16-byte piece:
+// its lone byte and the 15 bytes of the next word, which lie side by side in
+// the stream (src + 17 onwards) as in the output (out + 15 onwards). When the
+// next word holds other tokens, those 15 bytes are not literals; they are read
+// from bytes that are there (the next word is one of the `left`, as at least
+// two are left) and land in the room for its 16 literals, past the end of
+// what is decoded, where later tokens overwrite them.
+struct LiteralRun {
+    const std::uint8_t* src;      // the bytes of the word to take next
+    std::uint8_t* out;            // its 16 literals; the first 15 are already there
+    std::size_t left;             // words whose bytes are there and whose literals fit
+    std::uint32_t next = 0xFFFF;  // the flag word after the last one taken
+
+    LiteralRun(const std::uint8_t* from, std::uint8_t* to, std::size_t words)
+        : src(from), out(to), left(words)
+    {
+        movePiece<16>(out, src);  // the 16th byte is replaced by the lone byte
+    }
+
+    // Takes the current word; true while the run goes on.
+    bool advance()
+    {
+        next = wordAt(src + 15);
+        src += 18;
+        out += 16;
+        --left;
+        return next == 0xFFFF;
+    }
+
+    // Needs two words left.
+    bool takeWithNext()
+    {
+        movePiece<16>(out + 15, src + 17);
+        return advance();
+    }
+
+    void takeRest()
+    {
+        while (next == 0xFFFF && left >= 2) {
+            takeWithNext();
+        }
+        if (next == 0xFFFF) {
+            // The last of the words: only its lone byte is left.
+            out[15] = src[17];
+            advance();
+        }
+    }
+};
+
+// The steps take and return the run by value: held in a local object whose
+// address the output never sees, its fields stay in registers, which the
+// bytes written could otherwise alias.
+LiteralRun takeFourWordSteps(LiteralRun run)
+{
+    while (run.left >= 5 && run.takeWithNext() && run.takeWithNext() && run.takeWithNext() &&
+           run.takeWithNext()) {
+    }
+    return run;
+}
+
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadPieces(const std::uint8_t* low,
+                                                                      const std::uint8_t* high)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// The same four-word steps, with the four pieces in two 32-byte stores made
+// before the flag words are looked at. Pieces of words after the one that
+// ends the run are bytes past the end of what is decoded, like the 15 bytes
+// of takeWithNext: with five words left, every piece reads and writes within
+// those five words.
+[[gnu::target("avx2")]] LiteralRun takeFourWordStepsAvx2(LiteralRun run)
+{
+    while (run.left >= 5) {
+        const std::uint8_t* src = run.src;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + 15),
+                            loadPieces(src + 17, src + 18 + 17));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + 32 + 15),
+                            loadPieces(src + 36 + 17, src + 54 + 17));
+        if (!(run.advance() && run.advance() && run.advance() && run.advance())) {
+            break;
+        }
+    }
+    return run;
+}
+#endif
+
+// At a fresh 0xFFFF flag word, just before `in.pos`: up to `maxWords` such
+// words. The caller makes sure that all 18 bytes of every word are there and
+// that 16 literals a word fit. Returns the number of bytes written.
 std::size_t takeLiteralWords(BodyInput& in, std::uint8_t* out, std::size_t maxWords)
 {
-    const std::uint8_t* src = in.data + in.pos;
-    std::uint32_t word = 0xFFFF;
-    std::size_t taken = 0;
-    // A word's 16 literals move as one 16-byte piece whose last byte (the low
-    // byte of the next flag word) the lone literal then replaces. (Moving the
-    // lone byte and the next word's 15 as one piece instead measured slower:
-    // each piece would overlap the one before by a byte.)
-    const auto takeOne = [&] {
-        movePiece<16>(out, src);
-        out[15] = src[17];
-        word = src[15] | static_cast<std::uint32_t>(src[16]) << 8;
-        out += 16;
-        src += 18;
-        ++taken;
-        return word == 0xFFFF;
-    };
-    // Four words a step while the run goes on.
-    while (maxWords - taken >= 4 && takeOne() && takeOne() && takeOne() && takeOne()) {
-    }
-    while (word == 0xFFFF && taken < maxWords) {
-        takeOne();
-    }
+    LiteralRun run(in.data + in.pos, out, maxWords);
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+    run = maxWords >= 5 && cpuHasAvx2() ? takeFourWordStepsAvx2(run) : takeFourWordSteps(run);
+#else
+    run = takeFourWordSteps(run);
+#endif
+    run.takeRest();
+    const std::size_t taken = maxWords - run.left;
     in.pos += 18 * taken;
-    in.flags = word | kFlagMarker;
+    in.flags = run.next | kFlagMarker;
     return 16 * taken;
 }
 
@@ -220,6 +304,85 @@ Layout layoutFor(std::size_t n)
     const std::size_t afterFirst = n - 15;
     const std::size_t laterBlocks = (afterFirst - 1) / 16;
     return {1 + laterBlocks, afterFirst - 16 * laterBlocks};
+}
+
+// The flag word of a block of 16 literals, as it is stored.
+constexpr std::array<std::uint8_t, 2> kAllLiterals = {0xFF, 0xFF};
+
+// The literal blocks after the first: FF FF and 16 bytes each.
+void storeLiteralBlocksPlain(const std::uint8_t* src, std::size_t blocks, std::uint8_t* dst)
+{
+    for (std::size_t block = 0; block < blocks; ++block) {
+        movePiece<2>(dst, kAllLiterals.data());
+        movePiece<16>(dst + 2, src);
+        dst += 18;
+        src += 16;
+    }
+}
+
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+// Eight blocks are 128 input bytes and 144 output bytes: nine 16-byte pieces,
+// of which piece j < 8 holds the end of block j - 1 (bytes 0 .. 2j - 1), the
+// FF FF of block j (bytes 2j, 2j + 1) and the start of block j's data. Both
+// data parts lie in the 16 input bytes from 14j: in the piece the first sits
+// where it is there, the second 2 bytes further on. A byte shuffle of those
+// 16 bytes puts both in place with zeros for the flag word, which an OR sets;
+// piece 8 is the last 16 input bytes as they are. So every piece reads within
+// the group's 128 bytes and the group writes its 144. Pieces go out in pairs.
+struct EightBlockPair {
+    std::array<std::uint8_t, 32> shuffle;
+    std::array<std::uint8_t, 32> flagWord;
+};
+
+constexpr std::array<EightBlockPair, 4> kEightBlockPairs = [] {
+    std::array<EightBlockPair, 4> pairs{};
+    for (std::size_t j = 0; j < 8; ++j) {
+        EightBlockPair& pair = pairs[j / 2];
+        const std::size_t half = 16 * (j % 2);
+        for (std::size_t i = 0; i < 16; ++i) {
+            const bool flag = i == 2 * j || i == 2 * j + 1;
+            constexpr std::uint8_t kZero = 0x80;
+            pair.shuffle[half + i] =
+                static_cast<std::uint8_t>(flag ? kZero : (i < 2 * j ? i : i - 2));
+            pair.flagWord[half + i] = flag ? 0xFF : 0x00;
+        }
+    }
+    return pairs;
+}();
+
+[[gnu::target("avx2")]] void storeEightLiteralBlocksAvx2(const std::uint8_t* src,
+                                                         std::size_t groups, std::uint8_t* dst)
+{
+    for (std::size_t group = 0; group < groups; ++group) {
+        for (std::size_t p = 0; p < 4; ++p) {
+            const __m256i shuffle = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(kEightBlockPairs[p].shuffle.data()));
+            const __m256i flagWord = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(kEightBlockPairs[p].flagWord.data()));
+            const __m256i data = loadPieces(src + 28 * p, src + 28 * p + 14);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * p),
+                                _mm256_or_si256(_mm256_shuffle_epi8(data, shuffle), flagWord));
+        }
+        movePiece<16>(dst + 128, src + 112);
+        src += 128;
+        dst += 144;
+    }
+}
+#endif
+
+// `blocks` literal blocks of FF FF and 16 bytes from `src`.
+void storeLiteralBlocks(const std::uint8_t* src, std::size_t blocks, std::uint8_t* dst)
+{
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+    if (blocks >= 8 && cpuHasAvx2()) {
+        const std::size_t groups = blocks / 8;
+        storeEightLiteralBlocksAvx2(src, groups, dst);
+        src += 128 * groups;
+        dst += 144 * groups;
+        blocks -= 8 * groups;
+    }
+#endif
+    storeLiteralBlocksPlain(src, blocks, dst);
 }
 
 }  // namespace
@@ -313,11 +476,10 @@ void fabAppendLiteral(std::span<const std::uint8_t> input, ByteBuffer& out)
     const Layout layout = layoutFor(input.size());
     const TailRow& row = kTailRows[layout.tailBytes - 1];
 
-    // The whole stream in one resize, filled with FF: that fill is every
-    // block's flag word already, so a block is one 16-byte piece. Every other
-    // byte is written once below, the tail's zero padding included.
+    // The whole stream in one resize, not filled: every byte is written once
+    // below, the tail's zero padding included.
     const std::size_t start = out.size();
-    out.resize(start + fabLiteralPackedSize(input.size()), 0xFF);
+    out.resize(start + fabLiteralPackedSize(input.size()));
     std::uint8_t* dst = out.data() + start;
     const std::uint8_t* src = input.data();
     std::memcpy(dst, kFabHead.data(), kFabHeadSize);
@@ -326,14 +488,13 @@ void fabAppendLiteral(std::span<const std::uint8_t> input, ByteBuffer& out)
     // The blocks: FF FF and 15 bytes, then FF FF and 16 bytes each. A literal
     // whose flag is bit 15 stands after the next flag word, which is why the
     // first block carries 15 bytes and every later one 16.
+    movePiece<2>(dst, kAllLiterals.data());
     movePiece<15>(dst + 2, src);
     dst += 17;
     src += 15;
-    for (std::size_t block = 1; block < layout.blocks; ++block) {
-        movePiece<16>(dst + 2, src);
-        dst += 18;
-        src += 16;
-    }
+    storeLiteralBlocks(src, layout.blocks - 1, dst);
+    dst += 18 * (layout.blocks - 1);
+    src += 16 * (layout.blocks - 1);
 
     const auto storeWord = [&dst](std::uint16_t value) {
         dst[0] = static_cast<std::uint8_t>(value & 0xFF);

@@ -10,6 +10,11 @@
 #include "ui/PaintBox.h"
 #include "ui/PaletteColours.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLFAX_HAVE_AVX2_PATHS 1
+#endif
+
 using quillfax::TLetter;
 
 namespace {
@@ -22,6 +27,18 @@ using Palette = std::array<QRgb, quillfax::kPaletteSize>;
 const Palette& palette()
 {
     static const Palette colours = paletteRgb();
+    return colours;
+}
+
+// The charset box's colour of each pixel value: the background is the box's
+// black, the others as in the palette.
+const Palette& charsetColours()
+{
+    static const Palette colours = [] {
+        Palette shown = palette();
+        shown[0] = kBlack;
+        return shown;
+    }();
     return colours;
 }
 
@@ -41,7 +58,7 @@ std::uint32_t quadIndex(std::uint32_t fourPixels)
 const QuadColours& quadColours()
 {
     static const QuadColours table = [] {
-        const Palette& colours = palette();
+        const Palette& colours = charsetColours();
         QuadColours quads{};
         for (std::uint32_t quad = 0; quad < 256; ++quad) {
             for (std::uint32_t k = 0; k < 4; ++k) {
@@ -66,67 +83,196 @@ std::uint32_t partialQuadIndex(const std::uint8_t* pixels, int count)
     return quadIndex(four);
 }
 
-// A glyph drawn over pixels that are black and that no other glyph covers:
-// then a background pixel may be written as black like any other, and four
-// pixels at a time take their colours from one table entry. `columns` and
-// `rows` are the part of the glyph that lies in the box.
-void drawGlyphOverBlack(const TLetter& letter, int columns, int rows, TCanvas& canvas,
-                        quillfax::Point origin)
+// The colours of `count` >= 1 pixel values, nothing read or written past
+// them. Four at a time from the table, the last four always ending at
+// `count`: where `count` is not a multiple of four they overlap pixels
+// already written, with the same colours, instead of reaching past the end.
+void coloursByQuads(const std::uint8_t* values, int count, QRgb* out)
 {
     const QuadColours& quads = quadColours();
-    const int whole = columns / 4;
-    const int rest = columns % 4;
-    for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* pixels =
-            letter.pixels.data() + quillfax::pixelIndex(letter.width, 0, r);
-        QRgb* out = canvas.scanLine(origin.y + r) + origin.x;
-        for (int q = 0; q < whole; ++q, pixels += 4, out += 4) {
-            std::uint32_t four = 0;
-            std::memcpy(&four, pixels, 4);
-            std::memcpy(out, quads[quadIndex(four)].data(), sizeof(QRgb) * 4);
+    const auto putQuad = [&](int at) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, values + at, 4);
+        std::memcpy(out + at, quads[quadIndex(four)].data(), sizeof(QRgb) * 4);
+    };
+    if (count < 4) {
+        // Element by element: a copy of a length known only here would be a
+        // library call.
+        const std::array<QRgb, 4>& last = quads[partialQuadIndex(values, count)];
+        for (int k = 0; k < count; ++k) {
+            out[k] = last[static_cast<std::size_t>(k)];
         }
-        if (rest > 0) {
-            // Element by element: a copy of a length known only here would
-            // be a library call for every row.
-            const std::array<QRgb, 4>& last = quads[partialQuadIndex(pixels, rest)];
-            for (int k = 0; k < rest; ++k) {
-                out[k] = last[static_cast<std::size_t>(k)];
+        return;
+    }
+    const int last = count - 4;
+    for (int c = 0; c < last; c += 4) {
+        putQuad(c);
+    }
+    putQuad(last);
+}
+
+using ColourRow = void (*)(const std::uint8_t* values, int count, QRgb* out);
+
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+bool cpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+// Eight values widened to eight 32-bit lanes pick their colours from
+// `twice`, the four colours twice over, in one permute. The permute reads
+// the low three bits of each lane, so a value v gets colour v & 3, as from
+// the table.
+[[gnu::target("avx2"), gnu::always_inline]] inline void putEight(const std::uint8_t* values,
+                                                                 __m256i twice, QRgb* out)
+{
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, values, 8);
+    const __m256i lanes = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(twice, lanes));
+}
+
+// As coloursByQuads, eight at a time; fewer than eight go by the table.
+[[gnu::target("avx2")]] void coloursByEights(const std::uint8_t* values, int count, QRgb* out)
+{
+    if (count < 8) {
+        coloursByQuads(values, count, out);
+        return;
+    }
+    const Palette& colours = charsetColours();
+    const auto lane = [&](std::size_t value) { return static_cast<int>(colours[value]); };
+    const __m256i twice =
+        _mm256_setr_epi32(lane(0), lane(1), lane(2), lane(3), lane(0), lane(1), lane(2), lane(3));
+    const int last = count - 8;
+    for (int c = 0; c < last; c += 8) {
+        putEight(values + c, twice, out + c);
+    }
+    putEight(values + last, twice, out + last);
+}
+#endif
+
+ColourRow colourRowFor(CharsetRows rowDrawing)
+{
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+    if (rowDrawing == CharsetRows::Fastest && cpuHasAvx2()) {
+        return coloursByEights;
+    }
+#else
+    static_cast<void>(rowDrawing);
+#endif
+    return coloursByQuads;
+}
+
+// A glyph's `rows` rows of `count` >= 1 values, `from` one glyph row to the
+// next, into rows `toStride` apart; nothing read or written past a row's
+// `count` bytes. Eight at a time, the last eight ending at `count` and so
+// overlapping bytes already copied; fewer than eight as four and four ending
+// at `count`, or one by one. The cases are told apart once for all rows.
+void copyGlyphRows(const std::uint8_t* from, int fromStride, int count, int rows, std::uint8_t* to,
+                   std::size_t toStride)
+{
+    const auto piece = [](const std::uint8_t* source, std::uint8_t* target, auto bytes) {
+        std::memcpy(&bytes, source, sizeof bytes);
+        std::memcpy(target, &bytes, sizeof bytes);
+    };
+    const auto eachRow = [&](const auto& copyRow) {
+        for (int r = 0; r < rows; ++r, from += fromStride, to += toStride) {
+            copyRow();
+        }
+    };
+    const int last = count - 8;
+    if (count > 16) {
+        eachRow([&] {
+            for (int c = 0; c < last; c += 8) {
+                piece(from + c, to + c, std::uint64_t{});
             }
-        }
+            piece(from + last, to + last, std::uint64_t{});
+        });
+    } else if (count >= 8) {
+        eachRow([&] {
+            piece(from, to, std::uint64_t{});
+            piece(from + last, to + last, std::uint64_t{});
+        });
+    } else if (count >= 4) {
+        eachRow([&] {
+            piece(from, to, std::uint32_t{});
+            piece(from + count - 4, to + count - 4, std::uint32_t{});
+        });
+    } else {
+        eachRow([&] { std::copy_n(from, count, to); });
     }
 }
 
-// The charset box when no glyph reaches into another's cell: every pixel is
-// written once, cell by cell (the glyph's rows, black for the rest of the
-// cell), then the strip right of the last whole cell in black. Cells past the
-// last glyph and below the box's last full cell row are cells like others.
-void drawCellsApart(TCanvas& canvas, const quillfax::Ttipofont1& font)
+// A glyph of one cell row of the charset box, as far as it lies in the box.
+struct CellGlyph {
+    const std::uint8_t* pixels = nullptr;  // its first row
+    int glyphWidth = 0;                    // from one glyph row to the next
+    int left = 0;                          // its cell's first column
+    int columns = 0;                       // its columns in the box, at least 1
+    int rows = 0;                          // its rows in the box
+};
+
+// The pixel values put together before they are turned into colours: about
+// this many bytes (at least a scanline), so that they are still in the
+// first-level cache then.
+constexpr int kValueBytes = 16 * 1024;
+
+// The charset box when no glyph reaches into another's cell, a few scanlines
+// of one cell row at a time. Those are first put together as pixel values,
+// background (black) except where a glyph lies, and then turned into colours
+// a scanline at a time: so each scanline of the box is written in one pass,
+// in order, and the gaps between the glyphs need no runs of their own. Cells
+// past the last glyph and below the box's last full cell row are cells like
+// others.
+void drawCellsApart(TCanvas& canvas, const quillfax::Ttipofont1& font, CharsetRows rowDrawing)
 {
     const int boxWidth = canvas.width();
     const int boxHeight = canvas.height();
+    if (boxWidth <= 0 || boxHeight <= 0) {
+        return;
+    }
     const int cellWidth = font.maxWidth + 1;
     const int cellHeight = font.height + 1;
     const int perRow = quillfax::charsetCellsPerRow(boxWidth, font.maxWidth);
-    for (int i = 0;; ++i) {
-        const quillfax::Point origin =
-            quillfax::charsetCellOrigin(i, boxWidth, font.maxWidth, font.height);
-        if (origin.y >= boxHeight) {
-            break;
-        }
-        int rows = 0;
-        int columns = 0;
-        if (quillfax::isGlyphIndex(font, i) && quillfax::glyphAt(font, i).present != 0) {
-            const TLetter& letter = quillfax::glyphAt(font, i);
+    const ColourRow colourRow = colourRowFor(rowDrawing);
+    const auto valuesWidth = static_cast<std::size_t>(boxWidth);
+    const int scanlinesAtOnce =
+        std::clamp(kValueBytes / boxWidth, 1, std::min(cellHeight, boxHeight));
+    std::vector<std::uint8_t> values(valuesWidth * static_cast<std::size_t>(scanlinesAtOnce));
+    std::vector<CellGlyph> glyphs;
+    glyphs.reserve(static_cast<std::size_t>(perRow));
+    for (int top = 0, first = 0; top < boxHeight; top += cellHeight, first += perRow) {
+        glyphs.clear();
+        for (int k = 0; k < perRow && quillfax::isGlyphIndex(font, first + k); ++k) {
+            const TLetter& letter = quillfax::glyphAt(font, first + k);
+            const int left = k * cellWidth;
             // Only the part that lies in the box is drawn.
-            rows = std::min<int>(letter.height, boxHeight - origin.y);
-            columns = std::min<int>(letter.width, boxWidth - origin.x);
-            drawGlyphOverBlack(letter, columns, rows, canvas, origin);
+            const int columns = std::min<int>(letter.width, boxWidth - left);
+            if (letter.present != 0 && columns > 0) {
+                glyphs.push_back({letter.pixels.data(), letter.width, left, columns,
+                                  std::min<int>(letter.height, boxHeight - top)});
+            }
         }
-        const int right = origin.x + cellWidth;
-        canvas.fillRect(origin.x + columns, origin.y, right, origin.y + rows, kBlack);
-        canvas.fillRect(origin.x, origin.y + rows, right, origin.y + cellHeight, kBlack);
+        const int bandRows = std::min(cellHeight, boxHeight - top);
+        for (int from = 0; from < bandRows; from += scanlinesAtOnce) {
+            const int count = std::min(scanlinesAtOnce, bandRows - from);
+            std::fill_n(values.begin(), valuesWidth * static_cast<std::size_t>(count),
+                        std::uint8_t{0});
+            for (const CellGlyph& glyph : glyphs) {
+                if (glyph.rows <= from) {
+                    continue;
+                }
+                copyGlyphRows(glyph.pixels + quillfax::pixelIndex(glyph.glyphWidth, 0, from),
+                              glyph.glyphWidth, glyph.columns, std::min(count, glyph.rows - from),
+                              values.data() + glyph.left, valuesWidth);
+            }
+            for (int r = 0; r < count; ++r) {
+                colourRow(values.data() + valuesWidth * static_cast<std::size_t>(r), boxWidth,
+                          canvas.scanLine(top + from + r));
+            }
+        }
     }
-    canvas.fillRect(perRow * cellWidth, 0, boxWidth, boxHeight, kBlack);
 }
 
 // A glyph row over pixels that another glyph may have drawn: background
@@ -204,10 +350,10 @@ bool hasCells(const TLetter& letter)
     return letter.present != 0 && letter.width != 0 && letter.height != 0;
 }
 
-void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font)
+void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font, CharsetRows rowDrawing)
 {
     if (font.glyphCount > 0 && glyphsStayInTheirCells(font)) {
-        drawCellsApart(canvas, font);
+        drawCellsApart(canvas, font, rowDrawing);
         return;
     }
     // Glyphs that may cover each other are drawn in index order over a black

@@ -12,10 +12,15 @@ class TCanvas;
 // column and one row. Any other is shown as the black background.
 bool hasCells(const quillfax::TLetter& letter);
 
+// How the charset box turns pixel values into colours: the fastest way this
+// CPU offers, or the plain way every CPU has. Both draw the same picture.
+enum class CharsetRows { Fastest, Plain };
+
 // The charset box: fills the canvas black and draws every present glyph at
 // its cell origin, one canvas pixel per glyph pixel, the cells laid out for
 // the canvas width. Background pixels and what falls outside are not drawn.
-void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font);
+void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font,
+                 CharsetRows rowDrawing = CharsetRows::Fastest);
 
 // The EditChar box: fills the canvas black; when `selected` is a glyph index
 // of the font whose glyph has cells, draws the silver grid of `cell` over the

@@ -528,6 +528,45 @@ TEST(FabDecode, SameAsPlainReferenceOnCutStreamsAndCaps)
     }
 }
 
+// Runs of whole 0xFFFF words of every length up to 10 words (and the bytes
+// between), so that a run ends at every place in a four-word step; cut and
+// capped within its last words, so that it also stops just before or at the
+// last word the input or the cap allows. A copy that reads the run's last
+// bytes follows. The run starts at the first flag word, or after tokens that
+// leave the flag bits at another place.
+TEST(FabDecode, LiteralRunsOfEveryLengthSameAsPlainReference)
+{
+    for (const bool afterTokens : {false, true}) {
+        for (std::size_t n = 1; n <= 16 * 10 + 17; ++n) {
+            FabStreamBuilder b;
+            if (afterTokens) {
+                b.literal(7).shortCopy(1, 2);
+            }
+            b.literals(randomBytes(n, static_cast<unsigned>(n)));
+            const std::size_t runEnd = b.body().size();
+            const std::size_t runOutputEnd = b.expected().size();
+            b.longCopyExtended(std::min<unsigned>(static_cast<unsigned>(n), 20), 40);
+            b.literals(randomBytes(5, 1000 + static_cast<unsigned>(n))).end();
+            const Bytes& body = b.body();
+            const std::string run =
+                "run of " + std::to_string(n) + (afterTokens ? " after tokens" : "");
+            ASSERT_EQ(fabDecode(body), b.expected()) << run;
+            for (std::size_t cut = runEnd - std::min<std::size_t>(runEnd, 40); cut <= runEnd + 2;
+                 ++cut) {
+                // A buffer of its own, so that the sanitizers see any read past the cut.
+                const Bytes part(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut));
+                ASSERT_EQ(fastDecode(part, kFabOutputCap), referenceDecode(part, kFabOutputCap))
+                    << run << ", cut at " << cut;
+            }
+            for (std::size_t cap = runOutputEnd - std::min<std::size_t>(runOutputEnd, 34);
+                 cap <= runOutputEnd + 1; ++cap) {
+                ASSERT_EQ(fastDecode(body, cap), referenceDecode(body, cap))
+                    << run << ", cap " << cap;
+            }
+        }
+    }
+}
+
 // The encoder as the format reads: head, blocks of FF FF and 15 then 16
 // bytes, and the tail row.
 Bytes referenceEncode(const Bytes& input)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestFonts.h"
@@ -39,20 +40,51 @@ void randomisePixels(Ttipofont1& font, unsigned seed)
     }
 }
 
-// Glyph `index` made `width` wide, with pixels of every value.
-void widen(Ttipofont1& font, int index, int width)
+// Glyph `index` made `width` x `height` and present, with pixels of every
+// value.
+void reshape(Ttipofont1& font, int index, int width, int height)
 {
     TLetter& letter = font.letters[static_cast<std::size_t>(index)];
+    letter.present = 1;
     letter.width = static_cast<std::uint8_t>(width);
+    letter.height = static_cast<std::uint8_t>(height);
     letter.pixels.assign(static_cast<std::size_t>(width) * letter.height, 0);
     for (std::size_t p = 0; p < letter.pixels.size(); ++p) {
         letter.pixels[p] = static_cast<std::uint8_t>(p % 4);
     }
 }
 
+// Glyph `index` made `width` wide, with pixels of every value.
+void widen(Ttipofont1& font, int index, int width)
+{
+    reshape(font, index, width, font.letters[static_cast<std::size_t>(index)].height);
+}
+
+// Every glyph's pixels in a buffer of exactly their size, so that a read
+// past them is one past the allocation, which the sanitizer build reports.
+void exactPixelBuffers(Ttipofont1& font)
+{
+    for (TLetter& letter : font.letters) {
+        letter.pixels = quillfax::PooledBuffer(letter.pixels.begin(), letter.pixels.end());
+    }
+}
+
+const char* nameOf(CharsetRows rows) { return rows == CharsetRows::Plain ? "plain" : "fastest"; }
+
+// A case for each way of drawing the glyph rows.
+void addCharsetRows(const char* name, Ttipofont1 font, QSize box)
+{
+    exactPixelBuffers(font);
+    for (const CharsetRows rows : {CharsetRows::Fastest, CharsetRows::Plain}) {
+        const QByteArray rowName = QByteArray(name) + ", " + nameOf(rows);
+        QTest::newRow(rowName.constData()) << font << box << rows;
+    }
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Ttipofont1)
+Q_DECLARE_METATYPE(CharsetRows)
 
 class GlyphDrawingTest : public QObject {
     Q_OBJECT
@@ -68,11 +100,12 @@ void GlyphDrawingTest::charsetSameAsReference_data()
 {
     QTest::addColumn<Ttipofont1>("font");
     QTest::addColumn<QSize>("box");
+    QTest::addColumn<CharsetRows>("rows");
     const QSize box(257, 321);
 
     Ttipofont1 filling = quillfax::test::makeUniformFont(39, 15);
     randomisePixels(filling, 1);
-    QTest::newRow("128 glyphs filling the box") << filling << box;
+    addCharsetRows("128 glyphs filling the box", filling, box);
 
     std::vector<int> mixed;
     for (int i = 0; i < 128; ++i) {
@@ -80,31 +113,63 @@ void GlyphDrawingTest::charsetSameAsReference_data()
     }
     Ttipofont1 varied = quillfax::test::makeFont(10, mixed);
     randomisePixels(varied, 2);
-    QTest::newRow("widths 1 to 13, some absent") << varied << box;
-    QTest::newRow("cut at a narrow, low box") << varied << QSize(37, 23);
+    addCharsetRows("widths 1 to 13, some absent", varied, box);
+    addCharsetRows("cut at a narrow, low box", varied, QSize(37, 23));
+
+    // Rows are turned into colours four or eight at a time, the last piece
+    // overlapping the one before; every width around those steps.
+    Ttipofont1 steps = quillfax::test::makeFont(
+        6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 40});
+    randomisePixels(steps, 4);
+    addCharsetRows("widths around the steps", steps, box);
+    for (const int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 39}) {
+        // Narrower than a cell: each cell cut at the box's right edge.
+        const QByteArray name = "a box " + QByteArray::number(width) + " wide";
+        addCharsetRows(name.constData(), steps, QSize(width, 17));
+    }
+
+    Ttipofont1 widest = quillfax::test::makeFont(3, {255, 254, 255, 1});
+    randomisePixels(widest, 5);
+    addCharsetRows("glyphs of the widest width in a narrower, low box", widest, QSize(200, 9));
+
+    Ttipofont1 empty = varied;
+    reshape(empty, 3, 0, 10);
+    reshape(empty, 5, 7, 0);
+    reshape(empty, 6, 0, 0);
+    addCharsetRows("present glyphs without columns or rows", empty, box);
+
+    // Cells 100 high in a box this wide are drawn in more than one pass;
+    // glyphs end before, at and after a pass's last scanline.
+    Ttipofont1 tall = quillfax::test::makeFont(100, std::vector<int>(8, 60));
+    randomisePixels(tall, 6);
+    const std::pair<int, int> heights[] = {{0, 10}, {1, 62}, {2, 63}, {3, 64}, {4, 1}, {6, 0}};
+    for (const auto& [index, height] : heights) {
+        reshape(tall, index, 60, height);
+    }
+    addCharsetRows("short glyphs in tall cells", tall, box);
 
     Ttipofont1 oneWider = varied;
     widen(oneWider, 30, 14);  // its gap column only
-    QTest::newRow("a glyph over its gap column") << oneWider << box;
+    addCharsetRows("a glyph over its gap column", oneWider, box);
 
     Ttipofont1 overlapping = varied;
     widen(overlapping, 30, 20);
     widen(overlapping, 31, 3);
-    QTest::newRow("a glyph reaching into the next cells") << overlapping << box;
+    addCharsetRows("a glyph reaching into the next cells", overlapping, box);
 
     Ttipofont1 large = quillfax::test::makeFont(255, {255, 255, 7});
     randomisePixels(large, 3);
-    QTest::newRow("255 x 255 glyphs past the box") << large << box;
+    addCharsetRows("255 x 255 glyphs past the box", large, box);
 
-    Ttipofont1 none;
-    QTest::newRow("no font") << none << box;
+    addCharsetRows("no font", Ttipofont1{}, box);
 }
 
 void GlyphDrawingTest::charsetSameAsReference()
 {
     QFETCH(Ttipofont1, font);
     QFETCH(QSize, box);
-    QCOMPARE(drawn(box, [&](TCanvas& canvas) { drawCharset(canvas, font); }),
+    QFETCH(CharsetRows, rows);
+    QCOMPARE(drawn(box, [&](TCanvas& canvas) { drawCharset(canvas, font, rows); }),
              referenceCharset(font, box));
 }
 
