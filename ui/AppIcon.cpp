@@ -2,7 +2,9 @@
 
 #include <QPixmap>
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 
 #include "ui/PaletteColours.h"
@@ -44,12 +46,23 @@ QRgb colourOf(char cell)
 
 }  // namespace
 
-QImage appIconDrawing()
+QImage appIconDrawing() { return appIconAt(kGrid); }
+
+QImage appIconAt(int size)
 {
-    QImage image(kGrid, kGrid, QImage::Format_ARGB32);
+    if (size < kGrid || size % kGrid != 0) {
+        throw std::invalid_argument("the icon's size must be a multiple of 16");
+    }
+    const int scale = size / kGrid;
+    QImage image(size, size, QImage::Format_ARGB32);
     for (int y = 0; y < kGrid; ++y) {
+        auto* first = reinterpret_cast<QRgb*>(image.scanLine(y * scale));
+        const char* row = kDrawing[static_cast<std::size_t>(y)];
         for (int x = 0; x < kGrid; ++x) {
-            image.setPixel(x, y, colourOf(kDrawing[static_cast<std::size_t>(y)][x]));
+            std::fill_n(first + x * scale, scale, colourOf(row[x]));
+        }
+        for (int copy = 1; copy < scale; ++copy) {
+            std::copy_n(first, size, reinterpret_cast<QRgb*>(image.scanLine(y * scale + copy)));
         }
     }
     return image;
@@ -57,11 +70,12 @@ QImage appIconDrawing()
 
 QIcon appIcon()
 {
-    const QImage drawing = appIconDrawing();
+    // Magnified here rather than with QImage::scaled, which hands the work
+    // to a pool of threads that cost more to start and to stop than the
+    // copying they do.
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(QPixmap::fromImage(
-            drawing.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        icon.addPixmap(QPixmap::fromImage(appIconAt(size)));
     }
     return icon;
 }

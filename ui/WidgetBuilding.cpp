@@ -37,11 +37,24 @@ const QString& sansFamily()
     return family;
 }
 
+// The size QLabel::sizeHint gives a label of one line of plain text without
+// frame, margin or indent, as all of the window's are. The hint itself lays
+// the text out three times (it also works out the narrowest and the one-line
+// size), and every label is fitted while the window is built.
+QSize plainTextSize(const QLabel* label)
+{
+    const int flags = static_cast<int>(label->alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter));
+    constexpr int kUnbounded = 2000;
+    return label->fontMetrics()
+        .boundingRect(0, 0, kUnbounded, kUnbounded, flags, label->text())
+        .size();
+}
+
 // A label keeps its place and grows to show its whole text: the substitute
 // fonts are wider than the ones the sizes were made for.
 void fitLabel(QLabel* label)
 {
-    const QSize needed = label->sizeHint();
+    const QSize needed = plainTextSize(label);
     if (needed.width() > label->width() || needed.height() > label->height()) {
         label->resize(std::max(needed.width(), label->width()),
                       std::max(needed.height(), label->height()));

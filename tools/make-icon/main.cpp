@@ -91,9 +91,7 @@ int main(int argc, char** argv)
         }
         const QString sizeName = QString::number(size);
         const QString pngPath = dir + "/" + sizeName + "x" + sizeName + "/apps/" + name + ".png";
-        if (!QDir().mkpath(QFileInfo(pngPath).path()) ||
-            !image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                 .save(pngPath, "PNG")) {
+        if (!QDir().mkpath(QFileInfo(pngPath).path()) || !appIconAt(size).save(pngPath, "PNG")) {
             std::fprintf(stderr, "make-icon: cannot write %s\n", qPrintable(pngPath));
             return 1;
         }
