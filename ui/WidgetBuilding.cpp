@@ -96,6 +96,11 @@ QLabel* makeBoxCaption(QWidget* parent, const char* name, const char* text, cons
 
 void setLabelText(QLabel* label, const QString& text)
 {
+    // Every EditChar paint sets its labels; one already fitted to this text
+    // is left as it is rather than measured again.
+    if (label->text() == text) {
+        return;
+    }
     label->setText(text);
     fitLabel(label);
 }
