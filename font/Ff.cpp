@@ -275,18 +275,23 @@ void expandGlyph(const std::uint8_t* in, int width, int height, std::uint8_t* ou
         expandBytes(in, glyphDataSize(width, height), out);
         return;
     }
-    // Every row but the last is expanded whole, its last byte included: the
-    // unused pairs of that byte land on the first pixels of the next row,
-    // which its own expansion then writes again.
-    for (int y = 0; y + 1 < height; ++y, in += stride, out += width) {
-        expandBytes(in, stride, out);
+    int y = 0;
+    if (width >= 4) {
+        // Every row but the last is expanded whole, its last byte included:
+        // the byte's unused pairs (three at most) land on the first pixels of
+        // the next row, which has at least four and is written after.
+        for (; y + 1 < height; ++y, in += stride, out += width) {
+            expandBytes(in, stride, out);
+        }
     }
-    expandBytes(in, wholeBytes, out);
-    // The last byte's unused pairs are skipped. Pixel by pixel: a copy of a
-    // length known only here would be a library call.
-    const std::uint32_t last = pixelsOfByte(in[wholeBytes]);
-    for (std::size_t k = 0; k < rest; ++k) {
-        out[4 * wholeBytes + k] = static_cast<std::uint8_t>(last >> (8 * k));
+    for (; y < height; ++y, in += stride, out += width) {
+        expandBytes(in, wholeBytes, out);
+        // The last byte's unused pairs are skipped. Pixel by pixel: a copy
+        // of a length known only here would be a library call every row.
+        const std::uint32_t last = pixelsOfByte(in[wholeBytes]);
+        for (std::size_t k = 0; k < rest; ++k) {
+            out[4 * wholeBytes + k] = static_cast<std::uint8_t>(last >> (8 * k));
+        }
     }
 }
 
