@@ -51,6 +51,20 @@ static_assert(std::endian::native == std::endian::little);
 // before it wrote, with the same values, since input and output never overlap.
 
 #if defined(__SSE2__)
+// Runs `step(i)` over `count` >= 16 data bytes, sixteen at a time, the last
+// step moved back as said above.
+template <typename Step>
+inline void inSixteens(std::size_t count, Step step)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        step(i);
+    }
+    if (i < count) {
+        step(count - 16);
+    }
+}
+
 // Sixteen data bytes to 64 pixels. Pixel k of every byte is the byte shifted
 // right by 6 - 2k and masked to two bits: a 16-bit shift moves bits of the
 // neighbouring byte only into bits that the mask clears. Two rounds of
@@ -192,13 +206,7 @@ void expandBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
 #endif
 #if defined(__SSE2__)
     if (count >= 16) {
-        std::size_t i = 0;
-        for (; i + 16 <= count; i += 16) {
-            expand16(in + i, out + 4 * i);
-        }
-        if (i < count) {
-            expand16(in + count - 16, out + 4 * (count - 16));
-        }
+        inSixteens(count, [&](std::size_t i) { expand16(in + i, out + 4 * i); });
         return;
     }
 #endif
@@ -219,13 +227,7 @@ void packBytes(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out)
 #endif
 #if defined(__SSE2__)
     if (count >= 16) {
-        std::size_t i = 0;
-        for (; i + 16 <= count; i += 16) {
-            pack16(pixels + 4 * i, out + i);
-        }
-        if (i < count) {
-            pack16(pixels + 4 * (count - 16), out + count - 16);
-        }
+        inSixteens(count, [&](std::size_t i) { pack16(pixels + 4 * i, out + i); });
         return;
     }
 #endif
