@@ -1,9 +1,11 @@
 # quillfax_add_test(NAME SOURCES a.cpp ... [QT] [LIBS lib ...] [ENVIRONMENT VAR=value ...])
-# A core test links GoogleTest; a QT test is a QtTest executable run on the offscreen platform.
-# Every test links the libraries it needs; none recompiles the core.
+# A core test links GoogleTest; a QT test is a QtTest executable run on the offscreen platform
+# that links the window library. Every test states in LIBS the libraries it uses besides (a core
+# layer brings those below it); none recompiles the core.
 function(quillfax_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   quillfax_set_warnings(${name})
   if(T_QT)
     target_link_libraries(${name} PRIVATE quillfax_ui Qt6::Test ${T_LIBS})
@@ -14,7 +16,7 @@ function(quillfax_add_test name)
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/ui/lsan-suppressions.txt")
     endif()
   else()
-    target_link_libraries(${name} PRIVATE quillfax_core GTest::gtest_main GTest::gmock ${T_LIBS})
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
   endif()
   add_test(NAME ${name} COMMAND ${name})
   if(T_ENVIRONMENT)
