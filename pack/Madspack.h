@@ -60,36 +60,11 @@ ByteBuffer readContainer(const std::string& fileName, FileSystem& fs,
 // literal-only FAB stream. Touches no file.
 ByteBuffer buildContainer(std::span<const std::uint8_t> unpacked);
 
-// "Error renaming NAME in NAME.bak"
-std::string backupRenameMessage(const std::string& fileName);
-
-// The backup name: the whole file name with ".bak" appended.
-std::string backupName(const std::string& fileName);
-
-// Writes `unpacked` (at least 17 bytes) as a container to `fileName`, keeping
-// the previous file as its ".bak" backup. At every moment, a kill included,
-// the name holds the old or the new font and NAME.bak, where it exists, a
-// complete one; there is never more than the one temporary file
-// (temporaryNameFor), which every failure removes and the next save clears
-// when a kill left it.
-//   1. A font that is a symbolic link is saved to the file the link leads to
-//      (the link stays); the backup and the temporary file go beside that file.
-//   2. The container goes to the temporary file, synced. When no file can be
-//      made there, nothing else is touched: the error names the font and the
-//      reason; but where the folder takes no new file (permission denied) and
-//      the font exists, the notice says so and the font is written over in place.
-//   3. No font under the name: the temporary file takes the name (an older
-//      NAME.bak is left alone, it may be the only copy of something).
-//   4. Otherwise the temporary file and the font swap names in one step, and
-//      the old font then becomes NAME.bak in one step. When that last rename
-//      fails, `notice(backupRenameMessage(...))` tells it; the font is saved.
-//   5. Where the file system cannot swap names: NAME.bak first becomes, in one
-//      step, a hard link to the font (a synced copy without hard links; the
-//      notice when neither works), then the new font is written as in 2 and
-//      renamed over the font.
-// The folder is synced after the last rename. Errors are UserErrors naming the
-// file and the system's reason; an empty name or fewer than 17 bytes is
-// std::invalid_argument, before any file is touched.
+// Writes `unpacked` (at least 17 bytes) as a container to `fileName` by
+// saveKeepingBackup (base/SafeSave.h): the previous file becomes NAME.bak, and
+// at every moment the name holds the old or the new font. A backup copy is
+// made of no file larger than the reader takes. An empty name or fewer than 17
+// bytes is std::invalid_argument, before any file is touched.
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
                     FileSystem& fs, const std::function<void(const std::string&)>& notice);
 

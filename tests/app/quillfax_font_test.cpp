@@ -15,6 +15,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/FileSystem.h"
+#include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "font/Ff.h"
 #include "font/FontFile.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SafeSave.h"
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 #include "tests/app/ToolProcess.h"

@@ -1,18 +1,13 @@
-// Saving a font file: the backup, the one temporary file, links, odd names,
-// every failing step, and the save stopped dead after each of its steps.
+// Saving a font file: what the container adds to the save of base/SafeSave.h
+// (whose own tests cover the backup, links and every failing step).
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "base/UserError.h"
+#include "base/SafeSave.h"
 #include "pack/Madspack.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempDir.h"
@@ -21,590 +16,49 @@
 namespace quillfax {
 namespace {
 
-using test::CaseName;
-using test::errorOf;
 using test::FaultyFileSystem;
-using test::FsStep;
 using test::randomBytes;
 using test::TempDir;
 using Bytes = quillfax::ByteBuffer;
 using Names = std::vector<std::string>;
 
-std::string withName(std::string text, const std::string& name)
-{
-    for (auto at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at)) {
-        text.replace(at, 4, name);
-        at += name.size();
-    }
-    return text;
-}
-
-std::string nameOnly(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool isSymlink(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-class SaveTest : public testing::Test {
+class ContainerSaveTest : public testing::Test {
 protected:
-    const Bytes oldFont = buildContainer(randomBytes(400, 10));
-    const Bytes oldBackup = buildContainer(randomBytes(300, 11));
-    const Bytes first = randomBytes(420, 12);
-    const Bytes second = randomBytes(390, 13);
-
     TempDir dir;
     FaultyFileSystem fs;
     std::string name = dir.file("A.FF");
-    std::vector<std::string> notices;
+    Names notices;
 
-    void save(const Bytes& unpacked, FileSystem& through)
+    void save(const Bytes& unpacked)
     {
-        writeContainer(name, unpacked, through,
+        writeContainer(name, unpacked, fs,
                        [this](const std::string& text) { notices.push_back(text); });
     }
-    void save(const Bytes& unpacked) { save(unpacked, fs); }
-
-    void makeFonts(bool withBackup) const
-    {
-        dir.write("A.FF", oldFont);
-        if (withBackup) {
-            dir.write("A.FF.bak", oldBackup);
-        }
-    }
-
-    std::string tempName() const { return nameOnly(temporaryNameFor(name)); }
-
-    // A save that went through without a notice: the new font, the backup,
-    // and nothing else in the folder.
-    void expectSaved(const Bytes& unpacked, const Bytes& backup) const
-    {
-        EXPECT_EQ(dir.read("A.FF"), buildContainer(unpacked));
-        EXPECT_EQ(dir.read("A.FF.bak"), backup);
-        EXPECT_EQ(entries(), fontAndBackup());
-        EXPECT_TRUE(notices.empty());
-    }
-    Names entries() const { return dir.entries(); }
-    Names fontAndBackup() const { return {"A.FF", "A.FF.bak"}; }
 };
 
-TEST_F(SaveTest, FirstSaveSwapsInTheNewFontAndKeepsTheOldOneAsBackup)
+TEST_F(ContainerSaveTest, WritesTheContainerAndKeepsTheOldFontAsBackup)
 {
-    makeFonts(false);
-    save(first);
-    const std::string temp = temporaryNameFor(name);
-    const std::string backup = backupName(name);
-    std::vector<std::pair<FsStep, std::string>> seen;
-    for (const test::FsCall& call : fs.calls()) {
-        if (call.step == FsStep::Link || call.step == FsStep::Replace ||
-            call.step == FsStep::Exchange) {
-            seen.emplace_back(call.step, call.path + " -> " + call.target);
-        }
-    }
-    EXPECT_EQ(seen, (std::vector<std::pair<FsStep, std::string>>{
-                        {FsStep::Exchange, temp + " -> " + name},
-                        {FsStep::Replace, temp + " -> " + backup}}));
-    EXPECT_EQ(fs.count(FsStep::SyncFolder), 1);
-    expectSaved(first, oldFont);
-}
-
-TEST_F(SaveTest, SecondSaveReplacesTheBackupWithoutDeletingItFirst)
-{
-    makeFonts(true);
-    save(first);
-    save(second);
-    for (const test::FsCall& call : fs.calls()) {
-        EXPECT_FALSE(call.step == FsStep::Remove && call.path == backupName(name));
-    }
-    expectSaved(second, buildContainer(first));
-}
-
-// Nothing to back up: an older backup is the only copy left of something and stays.
-TEST_F(SaveTest, SaveUnderNewNameKeepsOlderBackup)
-{
-    dir.write("A.FF.bak", oldBackup);
-    save(first);
-    EXPECT_EQ(fs.count(FsStep::Link), 0);
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
+    const Bytes oldFont = buildContainer(randomBytes(400, 10));
+    const Bytes unpacked = randomBytes(420, 12);
+    dir.write("A.FF", oldFont);
+    save(unpacked);
+    EXPECT_EQ(dir.read("A.FF"), buildContainer(unpacked));
+    EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
+    EXPECT_EQ(readContainer(name, fs), unpacked);
+    EXPECT_EQ(dir.entries(), (Names{"A.FF", "A.FF.bak"}));
     EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(SaveTest, KeepsThePermissionsOfTheFont)
+TEST_F(ContainerSaveTest, RefusesBadArgumentsBeforeTouchingAFile)
 {
-    makeFonts(false);
-    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
-    save(first);
-    struct stat st {};
-    ASSERT_EQ(::stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-TEST_F(SaveTest, NewFontGetsTheUsualPermissions)
-{
-    const mode_t previous = ::umask(027);
-    save(first);
-    ::umask(previous);
-    struct stat st {};
-    ASSERT_EQ(::stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-TEST_F(SaveTest, RefusesBadArgumentsBeforeTouchingAFile)
-{
-    makeFonts(false);
+    const Bytes oldFont = buildContainer(randomBytes(400, 10));
+    dir.write("A.FF", oldFont);
     EXPECT_THROW(save(Bytes(16, 0)), std::invalid_argument);
     name = "";
-    EXPECT_THROW(save(first), std::invalid_argument);
+    EXPECT_THROW(save(randomBytes(420, 12)), std::invalid_argument);
     EXPECT_TRUE(fs.calls().empty());
     EXPECT_EQ(dir.read("A.FF"), oldFont);
 }
-
-TEST_F(SaveTest, TemporaryNameIsShortAndTheSameForTheSameFont)
-{
-    const std::string longName = dir.file(std::string(255, 'n'));
-    EXPECT_EQ(temporaryNameFor(longName), temporaryNameFor(longName));
-    EXPECT_NE(temporaryNameFor(longName), temporaryNameFor(name));
-    EXPECT_LE(nameOnly(temporaryNameFor(longName)).size(), 32u);
-    EXPECT_EQ(temporaryNameFor(longName).substr(0, dir.path().size() + 2), dir.path() + "/.");
-    EXPECT_EQ(temporaryNameFor("A.FF").find('/'), std::string::npos);
-}
-
-// What an interrupted save can leave under the temporary name goes, and
-// nothing is written through it.
-TEST_F(SaveTest, StaleTemporaryFileIsRemovedByTheNextSave)
-{
-    for (const char* kind : {"junk", "link to a file", "second name of the font"}) {
-        SCOPED_TRACE(kind);
-        makeFonts(true);
-        const std::string temp = temporaryNameFor(name);
-        const std::string kindName = kind;
-        dir.write("victim", "keep me");
-        if (kindName == "junk") {
-            dir.write(nameOnly(temp), Bytes(5000, 0xEE));
-        } else if (kindName == "link to a file") {
-            ASSERT_EQ(::symlink(dir.file("victim").c_str(), temp.c_str()), 0);
-        } else {
-            ASSERT_EQ(::link(name.c_str(), temp.c_str()), 0);
-        }
-        save(first);
-        EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-        EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
-        EXPECT_EQ(dir.read("victim"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
-        EXPECT_EQ(entries(), (Names{"A.FF", "A.FF.bak", "victim"}));
-        ::unlink(dir.file("victim").c_str());
-    }
-}
-
-// A stopped save can leave NAME.bak as a second name of the font. Renaming
-// one name of a file over another of the same file does nothing, so the
-// temporary name must still be cleared after it.
-TEST_F(SaveTest, BackupThatIsASecondNameOfTheFontLeavesNoTemporaryFile)
-{
-    for (const bool swaps : {true, false}) {
-        SCOPED_TRACE(swaps ? "names swapped" : "no swap");
-        makeFonts(false);
-        ::unlink(backupName(name).c_str());
-        ASSERT_EQ(::link(name.c_str(), backupName(name).c_str()), 0);
-        FaultyFileSystem faulty;
-        if (!swaps) {
-            faulty.failAt(FsStep::Exchange, 1, EINVAL);
-        }
-        save(first, faulty);
-        expectSaved(first, oldFont);
-    }
-}
-
-struct LinkCase {
-    const char* name;
-    std::string link;        // relative to the test folder
-    std::string linkTarget;  // what the link holds
-    std::string realFile;    // relative to the test folder
-    std::string hop;         // a link between them, when not empty ("name=target")
-};
-
-class LinkedFontTest : public SaveTest, public testing::WithParamInterface<LinkCase> {};
-
-// The edit reaches the file the link points to, the backup sits beside that
-// file, and the link stays a link.
-TEST_P(LinkedFontTest, SavesTheTargetAndKeepsTheLink)
-{
-    const LinkCase& c = GetParam();
-    ASSERT_EQ(::mkdir(dir.file("fonts").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(dir.file("mods").c_str(), 0755), 0);
-    dir.write(c.realFile, oldFont);
-    if (!c.hop.empty()) {
-        const auto eq = c.hop.find('=');
-        ASSERT_EQ(::symlink(c.hop.substr(eq + 1).c_str(), dir.file(c.hop.substr(0, eq)).c_str()),
-                  0);
-    }
-    name = dir.file(c.link);
-    const std::string target =
-        c.linkTarget.front() == '/' ? dir.path() + c.linkTarget : c.linkTarget;
-    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
-
-    save(first);
-    EXPECT_TRUE(isSymlink(name));
-    EXPECT_EQ(dir.read(c.realFile), buildContainer(first));
-    EXPECT_EQ(dir.read(c.realFile + ".bak"), oldFont);
-    EXPECT_FALSE(dir.exists(c.link + ".bak"));
-    EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(readContainer(name, fs), first);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Links, LinkedFontTest,
-    testing::Values(LinkCase{"SameFolder", "mods/L.FF", "A.FF", "mods/A.FF", ""},
-                    LinkCase{"OtherFolder", "mods/L.FF", "../fonts/A.FF", "fonts/A.FF", ""},
-                    LinkCase{"Absolute", "mods/L.FF", "/fonts/A.FF", "fonts/A.FF", ""},
-                    LinkCase{"Chain", "mods/L.FF", "M.FF", "fonts/A.FF",
-                             "mods/M.FF=../fonts/A.FF"}),
-    CaseName{});
-
-struct NameLengthCase {
-    const char* name;
-    std::size_t length;
-    bool backupFits;
-};
-
-class NameLengthTest : public SaveTest, public testing::WithParamInterface<NameLengthCase> {};
-
-// Any name the folder takes saves; where NAME.bak is longer than the folder
-// allows, the backup notice says so and the save goes on.
-TEST_P(NameLengthTest, SavesAnyNameTheFolderTakes)
-{
-    const NameLengthCase& c = GetParam();
-    const std::string fileName(c.length, 'f');
-    name = dir.file(fileName);
-    dir.write(fileName, oldFont);
-    save(first);
-    EXPECT_EQ(dir.read(fileName), buildContainer(first));
-    if (c.backupFits) {
-        EXPECT_TRUE(notices.empty());
-        EXPECT_EQ(dir.read(fileName + ".bak"), oldFont);
-        EXPECT_EQ(entries(), (Names{fileName, fileName + ".bak"}));
-    } else {
-        EXPECT_EQ(notices, Names{backupRenameMessage(name)});
-        EXPECT_EQ(entries(), Names{fileName});
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, NameLengthTest,
-                         testing::Values(NameLengthCase{"Longest", 255, false},
-                                         NameLengthCase{"LongestWithBackup", 251, true}),
-                         CaseName{});
-
-// Where names cannot be swapped, NAME.bak becomes a second name of the font
-// first; without hard links it becomes a copy.
-TEST_F(SaveTest, WithoutSwapTheBackupIsALinkOrACopy)
-{
-    for (const bool hardLinks : {true, false}) {
-        SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
-        makeFonts(true);
-        FaultyFileSystem faulty;
-        faulty.failAt(FsStep::Exchange, 1, EINVAL);
-        if (!hardLinks) {
-            faulty.failAt(FsStep::Link, 1, EPERM);
-        }
-        save(first, faulty);
-        EXPECT_EQ(faulty.count(FsStep::CreateNew), hardLinks ? 2 : 3);
-        expectSaved(first, oldFont);
-    }
-}
-
-TEST_F(SaveTest, WithoutSwapOrHardLinksAFailedCopyIsTheBackupNotice)
-{
-    makeFonts(true);
-    fs.failAt(FsStep::Exchange, 1, EINVAL);
-    fs.failAt(FsStep::Link, 1, EPERM);
-    fs.failAt(FsStep::CreateNew, 2);  // the copy
-    save(first);
-    EXPECT_EQ(notices, Names{backupRenameMessage(name)});
-    EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
-    EXPECT_EQ(entries(), fontAndBackup());
-}
-
-struct InPlaceCase {
-    const char* name;
-    int createError;
-    bool fontExists;
-    std::string error;  // empty: the font is written over in place
-};
-
-class FolderTakesNoNewFile : public SaveTest, public testing::WithParamInterface<InPlaceCase> {};
-
-// A folder that refuses new files (and so the backup link) but holds a font
-// the user may write: the notice, then the font is written over in place.
-// A full folder or a missing font is no reason to write in place.
-TEST_P(FolderTakesNoNewFile, WritesInPlaceOnlyWhenTheFolderRefuses)
-{
-    const InPlaceCase& c = GetParam();
-    if (c.fontExists) {
-        makeFonts(true);
-    }
-    fs.failAt(FsStep::CreateNew, 1, c.createError);
-    const std::string reason = std::strerror(c.createError);
-    if (c.error.empty()) {
-        EXPECT_NO_THROW(save(first));
-        EXPECT_EQ(notices,
-                  Names{backupRenameMessage(name) + ". Its folder takes no new file (" + reason +
-                        "), so " + name + " is written over in place, without a backup."});
-        EXPECT_EQ(dir.read("A.FF"), buildContainer(first));
-    } else {
-        EXPECT_EQ(errorOf([&] { save(first); }), withName(c.error, name) + reason);
-        EXPECT_TRUE(notices.empty());
-        if (c.fontExists) {
-            EXPECT_EQ(dir.read("A.FF"), oldFont);
-        }
-    }
-    if (c.fontExists) {
-        EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Errors, FolderTakesNoNewFile,
-                         testing::Values(InPlaceCase{"PermissionDenied", EACCES, true, ""},
-                                         InPlaceCase{"NotPermitted", EPERM, true, ""},
-                                         InPlaceCase{"NoFontToWriteOver", EACCES, false,
-                                                     "Cannot create file \"NAME\". "},
-                                         InPlaceCase{"FolderFull", ENOSPC, true,
-                                                     "Cannot create file \"NAME\". "}),
-                         CaseName{});
-
-enum class Content { Missing, OldFont, OldBackup, NewFont };
-
-struct Failure {
-    FsStep step;
-    int nth;
-    int error = EIO;
-};
-
-struct FailureCase {
-    const char* name;
-    std::vector<Failure> failures;
-    std::string error;  // with NAME for the font file; empty: the save succeeds
-    bool noticed;
-    Content font;
-    Content backup;
-};
-
-class SaveFailure : public SaveTest, public testing::WithParamInterface<FailureCase> {
-protected:
-    Bytes contentOf(Content c) const
-    {
-        switch (c) {
-        case Content::OldFont: return oldFont;
-        case Content::OldBackup: return oldBackup;
-        case Content::NewFont: return buildContainer(first);
-        case Content::Missing: break;
-        }
-        return {};
-    }
-
-    void expectFile(const std::string& file, Content c) const
-    {
-        if (c == Content::Missing) {
-            EXPECT_FALSE(dir.exists(file)) << file;
-        } else {
-            ASSERT_TRUE(dir.exists(file)) << file;
-            EXPECT_EQ(dir.read(file), contentOf(c)) << file;
-        }
-    }
-};
-
-// A failure at each step: the font holds its old or its new bytes, the backup
-// a complete font, the message names the file and the reason, and no
-// temporary file stays behind.
-TEST_P(SaveFailure, LosesNothing)
-{
-    const FailureCase& c = GetParam();
-    makeFonts(true);
-    for (const Failure& f : c.failures) {
-        fs.failAt(f.step, f.nth, f.error);
-    }
-
-    const std::string error = withName(c.error, name);
-    if (error.empty()) {
-        EXPECT_NO_THROW(save(first));
-    } else {
-        EXPECT_EQ(errorOf([&] { save(first); }), error);
-    }
-
-    EXPECT_EQ(notices, c.noticed ? Names{backupRenameMessage(name)} : Names{});
-    expectFile("A.FF", c.font);
-    expectFile("A.FF.bak", c.backup);
-    EXPECT_EQ(entries(), fontAndBackup());
-}
-
-const std::string kReason = test::kInjectedReason;
-
-const std::string kCreateError = "Cannot create file \"NAME\". " + kReason;
-const std::string kWriteError = "Stream write error: \"NAME\": " + kReason + ".";
-const Failure kNoSwap{FsStep::Exchange, 1, EINVAL};
-
-INSTANTIATE_TEST_SUITE_P(
-    Steps, SaveFailure,
-    testing::Values(
-        // Until the names are swapped nothing but the temporary file is touched.
-        FailureCase{"CreateNew",
-                    {{FsStep::CreateNew, 1}},
-                    kCreateError,
-                    false,
-                    Content::OldFont,
-                    Content::OldBackup},
-        FailureCase{"Write",
-                    {{FsStep::Write, 1}},
-                    kWriteError,
-                    false,
-                    Content::OldFont,
-                    Content::OldBackup},
-        FailureCase{"Commit",
-                    {{FsStep::Commit, 1}},
-                    kWriteError,
-                    false,
-                    Content::OldFont,
-                    Content::OldBackup},
-        FailureCase{"Swap",
-                    {{FsStep::Exchange, 1}},
-                    kCreateError,
-                    false,
-                    Content::OldFont,
-                    Content::OldBackup},
-        // The font is saved: the old one could not become the backup.
-        FailureCase{
-            "BackupRename", {{FsStep::Replace, 1}}, "", true, Content::NewFont, Content::OldBackup},
-        // The font is in place; only its folder entry may not have reached the disk.
-        FailureCase{"SyncFolder",
-                    {{FsStep::SyncFolder, 1}},
-                    kWriteError,
-                    false,
-                    Content::NewFont,
-                    Content::OldFont},
-        // Without a swap the backup comes first, so it holds the font as it still is.
-        FailureCase{"NoSwapBackupLink",
-                    {kNoSwap, {FsStep::Link, 1}},
-                    "",
-                    true,
-                    Content::NewFont,
-                    Content::OldBackup},
-        FailureCase{"NoSwapBackupRename",
-                    {kNoSwap, {FsStep::Replace, 1}},
-                    "",
-                    true,
-                    Content::NewFont,
-                    Content::OldBackup},
-        FailureCase{"NoSwapWrite",
-                    {kNoSwap, {FsStep::Write, 2}},
-                    kWriteError,
-                    false,
-                    Content::OldFont,
-                    Content::OldFont},
-        FailureCase{"NoSwapRename",
-                    {kNoSwap, {FsStep::Replace, 2}},
-                    kCreateError,
-                    false,
-                    Content::OldFont,
-                    Content::OldFont}),
-    CaseName{});
-
-// ------------------------------------------- stopped dead, as by a kill
-
-struct StopCase {
-    const char* name;
-    bool hadBackup;
-    bool swaps;      // false: a file system that cannot swap names
-    bool hardLinks;  // false: one without hard links either
-};
-
-class SaveStoppedDead : public SaveTest, public testing::WithParamInterface<StopCase> {
-protected:
-    void arm(FaultyFileSystem& faulty) const
-    {
-        if (!GetParam().swaps) {
-            faulty.failAt(FsStep::Exchange, 1, EINVAL);
-        }
-        if (!GetParam().hardLinks) {
-            faulty.failAt(FsStep::Link, 1, EPERM);
-        }
-    }
-
-    int stopsToTry_ = 0;
-
-    std::size_t temporaryFiles() const
-    {
-        std::size_t n = 0;
-        for (const std::string& entry : entries()) {
-            n += entry == tempName() ? 1u : 0u;
-        }
-        return n;
-    }
-};
-
-// The save stopped after each of its calls (no clean-up runs, as in a kill):
-// the font holds its old or its new bytes, the backup is a complete font,
-// at most the one temporary file is left, and the next save works and leaves
-// nothing behind.
-TEST_P(SaveStoppedDead, AfterEveryStepTheFontAndItsBackupAreWhole)
-{
-    const StopCase& c = GetParam();
-    makeFonts(c.hadBackup);
-    {
-        FaultyFileSystem counting;
-        arm(counting);
-        save(first, counting);
-        ASSERT_GT(counting.calls().size(), 5u);
-        stopsToTry_ = static_cast<int>(counting.calls().size());
-    }
-
-    PosixFileSystem real;
-    for (int stop = 0; stop <= stopsToTry_; ++stop) {
-        SCOPED_TRACE("stopped after call " + std::to_string(stop));
-        for (const std::string& entry : entries()) {
-            ::unlink(dir.file(entry).c_str());
-        }
-        makeFonts(c.hadBackup);
-        FaultyFileSystem stopping;
-        arm(stopping);
-        stopping.stopAfter(stop);
-        const bool finished = [&] {
-            try {
-                save(first, stopping);
-                return true;
-            } catch (const test::Stopped&) {
-                return false;
-            } catch (const UserError& e) {
-                ADD_FAILURE() << "a stopped save went on: " << e.what();
-                return false;
-            }
-        }();
-        EXPECT_EQ(finished, stop == stopsToTry_);
-
-        const std::vector<std::uint8_t> font = dir.read("A.FF");
-        EXPECT_TRUE(font == oldFont || font == buildContainer(first));
-        if (dir.exists("A.FF.bak")) {
-            const std::vector<std::uint8_t> backup = dir.read("A.FF.bak");
-            EXPECT_TRUE(backup == oldFont || backup == oldBackup);
-            EXPECT_NO_THROW(readContainer(dir.file("A.FF.bak"), real));
-        } else {
-            EXPECT_FALSE(c.hadBackup);
-        }
-        EXPECT_LE(temporaryFiles(), 1u);
-
-        save(second, real);
-        EXPECT_EQ(dir.read("A.FF"), buildContainer(second));
-        EXPECT_EQ(dir.read("A.FF.bak"), font);
-        EXPECT_EQ(entries(), fontAndBackup());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Saves, SaveStoppedDead,
-                         testing::Values(StopCase{"SecondSave", true, true, true},
-                                         StopCase{"FirstSave", false, true, true},
-                                         StopCase{"WithoutSwap", true, false, true},
-                                         StopCase{"WithoutSwapOrHardLinks", true, false, false}),
-                         CaseName{});
 
 }  // namespace
 }  // namespace quillfax

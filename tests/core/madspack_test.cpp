@@ -100,12 +100,6 @@ TEST(ContainerRoundTrip, EveryLengthFrom17To600)
     }
 }
 
-TEST(BackupNames, AppendToTheWholeName)
-{
-    EXPECT_EQ(backupName("/fonts/A.FF"), "/fonts/A.FF.bak");
-    EXPECT_EQ(backupRenameMessage("/fonts/A.FF"), "Error renaming /fonts/A.FF in /fonts/A.FF.bak");
-}
-
 // ---------------------------------------------------------------- reading
 
 TEST(UnpackContainer, EachSignatureByteIsCompared)
