@@ -1,11 +1,15 @@
 // Speed of the FAB codec and the container on about 100 KB, made here from
 // our own bytes, each against a plain memcpy of the same number of bytes
 // (the BM_Memcpy100K baseline): decoding a literal-only stream, decoding a
-// stream full of copies, literal encoding; and the container layers around them.
+// stream full of copies, decoding what a greedy LZ encoder makes of English
+// text and font data, literal encoding; and the container layers around them.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -13,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/GreedyLzEncoder.h"
+#include "font/Ff.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
 #include "tests/support/FabStreamBuilder.h"
@@ -67,6 +73,113 @@ Bytes copyHeavyBody()
     return b.body();
 }
 
+// Sentences of common English words, the more common drawn the more often,
+// as running text has them: an LZ encoder finds words and word pairs again.
+Bytes englishText(std::size_t size)
+{
+    static constexpr std::array kWords{
+        "the",   "of",     "and",    "to",    "a",      "in",     "is",      "it",      "you",
+        "that",  "he",     "was",    "for",   "on",     "are",    "with",    "as",      "his",
+        "they",  "be",     "at",     "one",   "have",   "this",   "from",    "or",      "had",
+        "by",    "word",   "but",    "what",  "some",   "we",     "can",     "out",     "other",
+        "were",  "all",    "there",  "when",  "up",     "use",    "your",    "how",     "said",
+        "an",    "each",   "she",    "which", "do",     "their",  "time",    "if",      "will",
+        "way",   "about",  "many",   "then",  "them",   "write",  "would",   "like",    "so",
+        "these", "her",    "long",   "make",  "thing",  "see",    "him",     "two",     "has",
+        "look",  "more",   "day",    "could", "go",     "come",   "did",     "number",  "sound",
+        "no",    "most",   "people", "my",    "over",   "know",   "water",   "than",    "call",
+        "first", "who",    "may",    "down",  "side",   "been",   "now",     "find",    "any",
+        "new",   "work",   "part",   "take",  "get",    "place",  "made",    "live",    "where",
+        "after", "back",   "little", "only",  "round",  "man",    "year",    "came",    "show",
+        "every", "good",   "me",     "give",  "our",    "under",  "name",    "very",    "through",
+        "just",  "form",   "castle", "door",  "knight", "dragon", "gold",    "village", "forest",
+        "river", "letter", "enemy",  "quest", "sword",  "tavern", "journey", "ancient", "shadow",
+    };
+    std::mt19937 rng(11);
+    // Zipf-like: word k is drawn about 1/(k+1) as often as the first.
+    std::vector<double> weights;
+    for (std::size_t k = 0; k < kWords.size(); ++k) {
+        weights.push_back(1.0 / static_cast<double>(k + 1));
+    }
+    std::discrete_distribution<std::size_t> word(weights.begin(), weights.end());
+    std::string text;
+    while (text.size() < size) {
+        const auto words = 4 + rng() % 14;
+        for (unsigned i = 0; i < words; ++i) {
+            std::string w = kWords[word(rng)];
+            if (i == 0) {
+                w[0] = static_cast<char>(w[0] - 'a' + 'A');
+            }
+            text += w;
+            text +=
+                i + 1 == words ? (rng() % 6 == 0 ? ".\n" : ". ") : (rng() % 9 == 0 ? ", " : " ");
+        }
+    }
+    text.resize(size);
+    return Bytes(text.begin(), text.end());
+}
+
+// The FF bytes of fonts whose glyphs are strokes with a shadow on a clear
+// background, as game fonts are: rows of background with short runs of ink.
+Bytes fontData(std::size_t size)
+{
+    std::mt19937 rng(5);
+    Bytes data;
+    for (int height = 12; data.size() < size; height += 5) {
+        quillfax::Ttipofont1 font;
+        font.height = static_cast<std::uint8_t>(height);
+        font.glyphCount = quillfax::kGlyphSlots;
+        for (std::size_t slot = 0; slot < std::size_t{quillfax::kGlyphSlots}; ++slot) {
+            const int width =
+                height / 2 + static_cast<int>(rng() % static_cast<unsigned>(height / 2));
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height), 0);
+            const auto ink = [&](int x, int y, std::uint8_t value) {
+                if (x >= 0 && y >= 0 && x < width && y < height) {
+                    auto& p = pixels[static_cast<std::size_t>(y * width + x)];
+                    p = p == 1 ? p : value;
+                }
+            };
+            for (int stroke = 0; stroke < 3; ++stroke) {
+                const int x0 = static_cast<int>(rng() % static_cast<unsigned>(width));
+                const int y0 = static_cast<int>(rng() % static_cast<unsigned>(height));
+                const int dx = static_cast<int>(rng() % 3) - 1;
+                const int dy = dx == 0 ? 1 : static_cast<int>(rng() % 3) - 1;
+                for (int step = 0; step < height; ++step) {
+                    ink(x0 + dx * step, y0 + dy * step, 1);
+                    ink(x0 + dx * step + 1, y0 + dy * step + 1, 2);  // the shadow
+                }
+            }
+            font.widths[slot] = static_cast<std::uint8_t>(width);
+            quillfax::TLetter& letter = font.letters[slot];
+            letter.present = 1;
+            letter.width = font.widths[slot];
+            letter.height = font.height;
+            for (std::uint8_t p : pixels) {
+                letter.pixels.push_back(p);
+            }
+        }
+        const Bytes ff = quillfax::encodeFf(font);
+        data.insert(data.end(), ff.begin(), ff.end());
+    }
+    data.resize(size);
+    return data;
+}
+
+// Half English text, half font data, through the greedy LZ encoder. The body
+// is checked to decode to its input before anything is measured.
+Bytes lzBody()
+{
+    Bytes input = englishText(kUnpackedSize / 2);
+    const Bytes font = fontData(kUnpackedSize - input.size());
+    input.insert(input.end(), font.begin(), font.end());
+    Bytes body = quillfax::bench::greedyLzBody(input);
+    if (quillfax::fabDecode(body) != input) {
+        std::fputs("the greedy LZ body does not decode to its input\n", stderr);
+        std::abort();
+    }
+    return body;
+}
+
 void setBytes(benchmark::State& state, std::size_t bytes)
 {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
@@ -116,6 +229,20 @@ void BM_FabDecodeCopies100K(benchmark::State& state)
     state.counters["unpacked"] = static_cast<double>(size);
 }
 BENCHMARK(BM_FabDecodeCopies100K);
+
+// Copies of the lengths and distances an LZ encoder finds in real text and
+// fonts, many of them short, between literals.
+void BM_FabDecodeLz100K(benchmark::State& state)
+{
+    const Bytes body = lzBody();
+    for (auto _ : state) {
+        const Bytes out = quillfax::fabDecode(body);
+        benchmark::DoNotOptimize(out.data());
+    }
+    setBytes(state, kUnpackedSize);
+    state.counters["packed"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_FabDecodeLz100K);
 
 void BM_FabEncodeLiteral100K(benchmark::State& state)
 {

@@ -1,13 +1,13 @@
 // The start-up floor: the least a Qt Widgets program with a main window and a
-// menu bar does before its first paint. It ends after that paint, like the
-// editor when the start-up benchmark runs it.
+// menu bar does before its first paint. It ends after that paint, as the
+// editor's start-up program does.
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
-#include "ui/QuitAfterFirstPaint.h"
+#include "bench/QuitAfterFirstPaint.h"
 
 int main(int argc, char** argv)
 {
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("E&xit"), &window, &QWidget::close);
     window.resize(977, 706);
-    TQuitAfterFirstPaint::installIfAsked(&window);
+    quitAfterFirstPaint(window);
     window.show();
     QApplication::exec();
     return 0;

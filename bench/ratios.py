@@ -12,6 +12,7 @@ import sys
 FIGURES = [
     ("fab-decode-literal", "BM_FabDecodeLiteral100K", "BM_Memcpy100K", True),
     ("fab-decode-copies", "BM_FabDecodeCopies100K", "BM_Memcpy100K", True),
+    ("fab-decode-lz", "BM_FabDecodeLz100K", "BM_Memcpy100K", True),
     ("fab-encode-literal", "BM_FabEncodeLiteral100K", "BM_Memcpy100K", True),
     ("open-large", "BM_OpenLargest", "BM_FabDecodeLargest", False),
     ("save-large", "BM_SaveLargest", "BM_FabDecodeLargest", False),
@@ -19,6 +20,7 @@ FIGURES = [
     ("editchar-repaint", "BM_EditCharRepaint", "BM_EditCharFloor", False),
     ("editchar-click", "BM_EditCharClick", "BM_ClickFloor", False),
     ("startup", "BM_StartupEditor", "BM_StartupMinimal", False),
+    ("startup-controls", "BM_StartupEditor", "BM_StartupControls", False),
 ]
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -1,5 +1,6 @@
-// Start-up as whole processes, offscreen: the editor and the minimal window
-// (the floor), each from its start until just after its first paint.
+// Start-up as whole processes, offscreen: the editor and its two floors (the
+// minimal window, and the editor's controls without their logic), each from
+// its start until just after its first paint. Each program ends there by itself.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ extern char** environ;
 
 namespace {
 
-// Runs `program` with the start-up measurement switched on and waits for it.
+// Runs `program` on the offscreen platform and waits for it.
 void runToFirstPaint(const char* program)
 {
     std::vector<std::string> settings;
@@ -27,7 +28,6 @@ void runToFirstPaint(const char* program)
         }
     }
     settings.emplace_back("QT_QPA_PLATFORM=offscreen");
-    settings.emplace_back("QUILLFAX_QUIT_AFTER_FIRST_PAINT=1");
     std::vector<char*> env;
     for (std::string& s : settings) {
         env.push_back(s.data());
@@ -68,5 +68,13 @@ void BM_StartupMinimal(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupMinimal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StartupControls(benchmark::State& state)
+{
+    for (auto _ : state) {
+        runToFirstPaint(QUILLFAX_CONTROLS_WINDOW_PROGRAM);
+    }
+}
+BENCHMARK(BM_StartupControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

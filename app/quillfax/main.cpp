@@ -1,26 +1,5 @@
 // Quillfax: the font editor's window.
 
-#include <QApplication>
+#include "ui/EditorStart.h"
 
-#include "base/FileSystem.h"
-#include "ui/AppIcon.h"
-#include "ui/Dialogs.h"
-#include "ui/QuitAfterFirstPaint.h"
-#include "ui/Unit1.h"
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-    // So that docks and task bars match the window to its desktop entry.
-    QApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
-    QApplication::setWindowIcon(appIcon());
-
-    TQtDialogs dialogs;
-    quillfax::PosixFileSystem fileSystem;
-    TForm1 Form1(dialogs, fileSystem);
-    TQuitAfterFirstPaint::installIfAsked(&Form1);
-    Form1.show();
-    QApplication::exec();
-    return 0;
-}
+int main(int argc, char** argv) { return runEditor(argc, argv); }

@@ -1,8 +1,7 @@
 #pragma once
-// For measuring start-up from outside: with the environment variable
-// QUILLFAX_QUIT_AFTER_FIRST_PAINT set, the program ends as soon as its window
-// has been painted for the first time. Nothing else changes. Header-only, so
-// that the minimal window the start-up benchmark compares with uses it too.
+// For measuring start-up from outside: the benchmark programs end as soon as
+// their window has been painted for the first time. Header-only, so that each
+// start-up program (the editor's and its two floors) includes it alone.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,14 +14,6 @@ public:
     explicit TQuitAfterFirstPaint(QWidget* window) : QObject(window), window_(window)
     {
         window->installEventFilter(this);
-    }
-
-    // Watches `window` when the benchmark asks for it.
-    static void installIfAsked(QWidget* window)
-    {
-        if (qEnvironmentVariableIsSet("QUILLFAX_QUIT_AFTER_FIRST_PAINT")) {
-            new TQuitAfterFirstPaint(window);
-        }
     }
 
 protected:
@@ -41,3 +32,6 @@ protected:
 private:
     QWidget* window_;
 };
+
+// Ends the application after `window`'s first paint; the window owns the watcher.
+inline void quitAfterFirstPaint(QWidget& window) { new TQuitAfterFirstPaint(&window); }
