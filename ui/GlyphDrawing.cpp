@@ -303,6 +303,11 @@ bool glyphsStayInTheirCells(const quillfax::Ttipofont1& font)
 
 void fillBlack(TCanvas& canvas) { canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack); }
 
+// Cells narrower or lower than this get no grid lines across that way: with
+// one line a cell, cells of 1 to 3 pixels would be mostly or wholly silver and
+// the glyph could not be seen. Each cell then fills the line's column or row.
+constexpr int kSmallestCellWithGridLines = 4;
+
 // The EditChar box one cell row at a time. Every scanline of the box is
 // either on a horizontal grid line (all silver: the lines run across the
 // whole box) or crosses cell row r, where it is the same for all of the row's
@@ -317,13 +322,17 @@ void drawGridAndCells(TCanvas& canvas, const TLetter& letter, quillfax::CellSize
     // A cell of 0 has no grid (std::invalid_argument).
     quillfax::gridLineCount(boxWidth, cell.width);
     quillfax::gridLineCount(canvas.height(), cell.height);
+    const int verticalLine = cell.width >= kSmallestCellWithGridLines ? 1 : 0;
+    const int horizontalLine = cell.height >= kSmallestCellWithGridLines ? 1 : 0;
     const auto rowBytes = sizeof(QRgb) * static_cast<std::size_t>(boxWidth);
     std::vector<QRgb> lineRow(static_cast<std::size_t>(boxWidth), silver);
     std::vector<QRgb> cellRow(static_cast<std::size_t>(boxWidth));
     for (int y = 0; y < canvas.height(); y += cell.height) {
-        std::memcpy(canvas.scanLine(y), lineRow.data(), rowBytes);
+        if (horizontalLine != 0) {
+            std::memcpy(canvas.scanLine(y), lineRow.data(), rowBytes);
+        }
         const int rows = std::min(cell.height, canvas.height() - y);
-        if (rows < 2) {
+        if (rows <= horizontalLine) {
             continue;
         }
         const int r = y / cell.height;
@@ -333,11 +342,13 @@ void drawGridAndCells(TCanvas& canvas, const TLetter& letter, quillfax::CellSize
             if (r < letter.height && c < letter.width) {
                 inside = colours[letter.pixels[quillfax::pixelIndex(letter.width, c, r)] & 3u];
             }
-            cellRow[static_cast<std::size_t>(x)] = silver;
-            std::fill(cellRow.begin() + x + 1, cellRow.begin() + std::min(x + cell.width, boxWidth),
-                      inside);
+            if (verticalLine != 0) {
+                cellRow[static_cast<std::size_t>(x)] = silver;
+            }
+            std::fill(cellRow.begin() + x + verticalLine,
+                      cellRow.begin() + std::min(x + cell.width, boxWidth), inside);
         }
-        for (int k = 1; k < rows; ++k) {
+        for (int k = horizontalLine; k < rows; ++k) {
             std::memcpy(canvas.scanLine(y + k), cellRow.data(), rowBytes);
         }
     }
