@@ -189,6 +189,7 @@ void GlyphDrawingTest::editCharSameAsReference_data()
     for (const QSize glyph : glyphs) {
         Ttipofont1 font = quillfax::test::makeFont(glyph.height(), {glyph.width()});
         randomisePixels(font, ++seed);
+        exactPixelBuffers(font);
         const QByteArray name =
             QByteArray::number(glyph.width()) + " x " + QByteArray::number(glyph.height());
         QTest::newRow(name.constData()) << font << box;
