@@ -303,42 +303,75 @@ bool glyphsStayInTheirCells(const quillfax::Ttipofont1& font)
 
 void fillBlack(TCanvas& canvas) { canvas.fillRect(0, 0, canvas.width(), canvas.height(), kBlack); }
 
+// Cells narrower or lower than this get no grid lines across that way: with
+// one line a cell, cells of 1 to 3 pixels would be mostly or wholly silver and
+// the glyph could not be seen. Each cell then fills the line's column or row.
+constexpr int kSmallestCellWithGridLines = 4;
+
+// One scanline through cell row r of the EditChar box: silver on the
+// vertical lines where the cells have them, between them each cell's colour,
+// black for a background pixel and for cells beyond the glyph.
+void prepareCellRow(const TLetter& letter, int r, quillfax::CellSize cell, int verticalLine,
+                    QRgb silver, std::vector<QRgb>& scanline)
+{
+    const Palette& colours = palette();
+    const int boxWidth = static_cast<int>(scanline.size());
+    const bool inGlyph = r < letter.height;
+    const std::uint8_t* pixels =
+        inGlyph ? letter.pixels.data() + quillfax::pixelIndex(letter.width, 0, r) : nullptr;
+    const int glyphColumns = inGlyph ? letter.width : 0;
+    QRgb* out = scanline.data();
+    if (cell.width == 1) {
+        // The common case of the widest glyphs, one box pixel a column.
+        for (int c = 0; c < glyphColumns; ++c) {
+            out[c] = colours[pixels[c] & 3u];
+        }
+        std::fill(out + glyphColumns, out + boxWidth, kBlack);
+        return;
+    }
+    for (int x = 0, c = 0; x < boxWidth; x += cell.width, ++c) {
+        const QRgb inside = c < glyphColumns ? colours[pixels[c] & 3u] : kBlack;
+        if (verticalLine != 0) {
+            out[x] = silver;
+        }
+        std::fill(out + x + verticalLine, out + std::min(x + cell.width, boxWidth), inside);
+    }
+}
+
 // The EditChar box one cell row at a time. Every scanline of the box is
 // either on a horizontal grid line (all silver: the lines run across the
 // whole box) or crosses cell row r, where it is the same for all of the row's
-// scanlines: silver on the vertical lines, and between them the cell's
-// colour, or black for a background pixel and for cells beyond the glyph. So
-// each scanline is one copy of a prepared row, and every pixel is written once.
+// scanlines, and for all rows below the glyph. So each scanline is one copy
+// of a prepared row, and every pixel is written once.
 void drawGridAndCells(TCanvas& canvas, const TLetter& letter, quillfax::CellSize cell)
 {
     const QRgb silver = rgbOfColourValue(quillfax::kGridColourValue);
-    const Palette& colours = palette();
     const int boxWidth = canvas.width();
     // A cell of 0 has no grid (std::invalid_argument).
     quillfax::gridLineCount(boxWidth, cell.width);
     quillfax::gridLineCount(canvas.height(), cell.height);
+    const int verticalLine = cell.width >= kSmallestCellWithGridLines ? 1 : 0;
+    const int horizontalLine = cell.height >= kSmallestCellWithGridLines ? 1 : 0;
     const auto rowBytes = sizeof(QRgb) * static_cast<std::size_t>(boxWidth);
-    std::vector<QRgb> lineRow(static_cast<std::size_t>(boxWidth), silver);
+    const std::vector<QRgb> lineRow(static_cast<std::size_t>(boxWidth), silver);
+    std::vector<QRgb> belowGlyph(static_cast<std::size_t>(boxWidth));
+    prepareCellRow(letter, letter.height, cell, verticalLine, silver, belowGlyph);
     std::vector<QRgb> cellRow(static_cast<std::size_t>(boxWidth));
     for (int y = 0; y < canvas.height(); y += cell.height) {
-        std::memcpy(canvas.scanLine(y), lineRow.data(), rowBytes);
+        if (horizontalLine != 0) {
+            std::memcpy(canvas.scanLine(y), lineRow.data(), rowBytes);
+        }
         const int rows = std::min(cell.height, canvas.height() - y);
-        if (rows < 2) {
+        if (rows <= horizontalLine) {
             continue;
         }
         const int r = y / cell.height;
-        for (int x = 0; x < boxWidth; x += cell.width) {
-            const int c = x / cell.width;
-            QRgb inside = kBlack;
-            if (r < letter.height && c < letter.width) {
-                inside = colours[letter.pixels[quillfax::pixelIndex(letter.width, c, r)] & 3u];
-            }
-            cellRow[static_cast<std::size_t>(x)] = silver;
-            std::fill(cellRow.begin() + x + 1, cellRow.begin() + std::min(x + cell.width, boxWidth),
-                      inside);
+        if (r < letter.height) {
+            prepareCellRow(letter, r, cell, verticalLine, silver, cellRow);
         }
-        for (int k = 1; k < rows; ++k) {
-            std::memcpy(canvas.scanLine(y + k), cellRow.data(), rowBytes);
+        const QRgb* source = r < letter.height ? cellRow.data() : belowGlyph.data();
+        for (int k = horizontalLine; k < rows; ++k) {
+            std::memcpy(canvas.scanLine(y + k), source, rowBytes);
         }
     }
 }

@@ -25,6 +25,8 @@ void drawCharset(TCanvas& canvas, const quillfax::Ttipofont1& font,
 // The EditChar box: fills the canvas black; when `selected` is a glyph index
 // of the font whose glyph has cells, draws the silver grid of `cell` over the
 // whole canvas and fills the inside of every cell whose pixel is not the
-// background in its palette colour.
+// background in its palette colour. Cells narrower than 4 pixels have no
+// vertical lines and are filled from their left column; cells lower than 4
+// have no horizontal lines and are filled from their top row.
 void drawEditChar(TCanvas& canvas, const quillfax::Ttipofont1& font, int selected,
                   quillfax::CellSize cell);

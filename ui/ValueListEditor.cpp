@@ -251,9 +251,11 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress &&
-            view_->handleRowKey(*static_cast<QKeyEvent*>(event))) {
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (view_->handleRowKey(key) || view_->handleTabKey(key)) {
+                return true;
+            }
         }
         // A menu opened over the window keeps the cell open: the command
         // chosen there stores the cell itself (commitEdit) and goes on after
@@ -309,6 +311,9 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Tab and Shift+Tab go to the next and the previous control, as everywhere
+    // in the window; the arrow keys move between the cells.
+    setTabKeyNavigation(false);
 
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { emit edited(); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { emit edited(); });
@@ -400,6 +405,24 @@ bool TValueListEditor::handleRowKey(const QKeyEvent& event)
         return true;
     default: return false;
     }
+}
+
+bool TValueListEditor::handleTabKey(const QKeyEvent& event)
+{
+    // The keys with which the window moves the focus on.
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
+        return false;
+    }
+    const bool backwards = event.key() == Qt::Key_Backtab ||
+                           (event.key() == Qt::Key_Tab && (event.modifiers() & Qt::ShiftModifier));
+    if (!backwards && event.key() != Qt::Key_Tab) {
+        return false;
+    }
+    // The cell is stored, or refused and reported, as when it loses the
+    // focus to a click elsewhere; the focus moves on either way.
+    commitEdit();
+    focusNextPrevChild(!backwards);
+    return true;
 }
 
 void TValueListEditor::insertRowAboveCurrent() { addRow(&TKeyMapModel::insertRowAboveCurrent); }

@@ -8,10 +8,11 @@
 // one above the current row, both only when the current row has a key;
 // Ctrl+Delete deletes the current row; Escape takes back the edits of the
 // current row since the cursor came to it; Ctrl+Up and Ctrl+Down go to the
-// first and the last row. A refused edit (a duplicate key, a key "=") keeps
-// the cell as it was and is reported through errorRaised. A cell being typed
-// in stays open while a menu is open over the window: the command chosen
-// there stores it with commitEdit.
+// first and the last row. Tab and Shift+Tab leave the list for the next and
+// the previous control, storing an open cell's edit first. A refused edit (a
+// duplicate key, a key "=") keeps the cell as it was and is reported through
+// errorRaised. A cell being typed in stays open while a menu is open over the
+// window: the command chosen there stores it with commitEdit.
 
 #include <QAbstractItemDelegate>
 #include <QStringList>
@@ -68,6 +69,9 @@ private:
 
     // The list editor's own keys, from the view or from an open cell editor.
     bool handleRowKey(const QKeyEvent& event);
+    // Tab and Shift+Tab in an open cell editor: stores the cell and moves
+    // the focus to the next or the previous control.
+    bool handleTabKey(const QKeyEvent& event);
     void insertRowAboveCurrent();
     void addRowBelowLast();
     void addRow(bool (TKeyMapModel::*add)());

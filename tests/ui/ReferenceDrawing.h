@@ -45,26 +45,33 @@ inline QImage referenceCharset(const quillfax::Ttipofont1& font, QSize box)
     return image;
 }
 
+// Cells of fewer than 4 pixels across have no vertical lines, and cells of
+// fewer than 4 down no horizontal ones; such a cell is filled where its line
+// would be.
 inline QImage referenceEditChar(const quillfax::TLetter& letter, QSize box, quillfax::CellSize cell)
 {
     QImage image(box, QImage::Format_RGB32);
     image.fill(0xFF000000u);
     const QRgb silver = rgbOfColourValue(quillfax::kGridColourValue);
-    for (int k = 0; k <= box.width() / cell.width; ++k) {
+    const bool verticalLines = cell.width >= 4;
+    const bool horizontalLines = cell.height >= 4;
+    for (int k = 0; verticalLines && k <= box.width() / cell.width; ++k) {
         for (int y = 0; y < box.height() && k * cell.width < box.width(); ++y) {
             image.setPixel(k * cell.width, y, silver);
         }
     }
-    for (int k = 0; k <= box.height() / cell.height; ++k) {
+    for (int k = 0; horizontalLines && k <= box.height() / cell.height; ++k) {
         for (int x = 0; x < box.width() && k * cell.height < box.height(); ++x) {
             image.setPixel(x, k * cell.height, silver);
         }
     }
+    const int left = verticalLines ? 1 : 0;
+    const int top = horizontalLines ? 1 : 0;
     for (int r = 0; r < letter.height; ++r) {
         for (int c = 0; c < letter.width; ++c) {
             const int v = letter.pixels[quillfax::pixelIndex(letter.width, c, r)];
-            for (int y = r * cell.height + 1; v != 0 && y < (r + 1) * cell.height; ++y) {
-                for (int x = c * cell.width + 1; x < (c + 1) * cell.width; ++x) {
+            for (int y = r * cell.height + top; v != 0 && y < (r + 1) * cell.height; ++y) {
+                for (int x = c * cell.width + left; x < (c + 1) * cell.width; ++x) {
                     image.setPixel(x, y, referenceColour(v));
                 }
             }

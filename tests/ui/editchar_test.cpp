@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class EditCharTest : public QObject {
 private slots:
     void grid_data();
     void grid();
+    void everyCellShowsItsPixel_data();
+    void everyCellShowsItsPixel();
+    void clickOnOnePixelCellsPaintsThatPixel();
     void cellInteriorShowsThePixelColour();
     void readout_data();
     void readout();
@@ -53,16 +57,19 @@ void EditCharTest::grid_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<QSize>("cell");
-    QTest::addColumn<int>("lastVertical");    // x of the last line inside the box
-    QTest::addColumn<int>("lastHorizontal");  // y of the last line inside the box
+    QTest::addColumn<int>("lastVertical");    // x of the last line inside the box; -1: none
+    QTest::addColumn<int>("lastHorizontal");  // y of the last line inside the box; -1: none
 
     QTest::newRow("8 x 10: cells 40 x 47") << 8 << 10 << QSize(40, 47) << 320 << 470;
     QTest::newRow("7 wide: no line in the last 5 columns")
         << 7 << 10 << QSize(45, 47) << 315 << 470;
-    QTest::newRow("100 wide: last line just past the box")
-        << 100 << 10 << QSize(3, 47) << 318 << 470;
     QTest::newRow("1 x 1: one cell fills the box") << 1 << 1 << QSize(321, 474) << 0 << 0;
-    QTest::newRow("255 x 255: one-pixel cells") << 255 << 255 << QSize(1, 1) << 320 << 473;
+    QTest::newRow("80 x 118: cells of 4 keep their lines")
+        << 80 << 118 << QSize(4, 4) << 320 << 472;
+    QTest::newRow("81 x 119: cells of 3 have none") << 81 << 119 << QSize(3, 3) << -1 << -1;
+    QTest::newRow("100 wide: no vertical lines") << 100 << 10 << QSize(3, 47) << -1 << 470;
+    QTest::newRow("255 high: no horizontal lines") << 8 << 255 << QSize(40, 1) << 320 << -1;
+    QTest::newRow("255 x 255: one-pixel cells, no lines") << 255 << 255 << QSize(1, 1) << -1 << -1;
 }
 
 void EditCharTest::grid()
@@ -82,30 +89,100 @@ void EditCharTest::grid()
     QCOMPARE(e.form.cellSize(), (quillfax::CellSize{cell.width(), cell.height()}));
 
     const QImage image = e.form.PaintBox_editchar->grab().toImage();
-    // Along a line inside the first cell row (or on one, for one-pixel cells):
-    // silver exactly on the grid lines, black between them.
-    const int probeY = cell.height() > 1 ? 1 : 0;
+    // Of a glyph all background only the grid shows: silver exactly on its
+    // lines, which cells of fewer than 4 pixels across or down do not have.
+    const bool vertical = cell.width() >= 4;
+    const bool horizontal = cell.height() >= 4;
     int lastSilverX = -1;
-    for (int x = 0; x < image.width(); ++x) {
-        const bool onLine = x % cell.width() == 0;
-        const QRgb expected = onLine || cell.height() == 1 ? kSilverRgb : kBlackRgb;
-        QVERIFY2(image.pixel(x, probeY) == expected, qPrintable(QStringLiteral("x = %1").arg(x)));
-        if (onLine) {
-            lastSilverX = x;
+    int lastSilverY = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool onVertical = vertical && x % cell.width() == 0;
+            const bool onHorizontal = horizontal && y % cell.height() == 0;
+            const QRgb expected = onVertical || onHorizontal ? kSilverRgb : kBlackRgb;
+            if (image.pixel(x, y) != expected) {
+                QFAIL(qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+            if (onVertical) {
+                lastSilverX = std::max(lastSilverX, x);
+            }
+            if (onHorizontal) {
+                lastSilverY = std::max(lastSilverY, y);
+            }
         }
     }
     QCOMPARE(lastSilverX, lastVertical);
-    const int probeX = cell.width() > 1 ? 1 : 0;
-    int lastSilverY = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const bool onLine = y % cell.height() == 0;
-        const QRgb expected = onLine || cell.width() == 1 ? kSilverRgb : kBlackRgb;
-        QVERIFY2(image.pixel(probeX, y) == expected, qPrintable(QStringLiteral("y = %1").arg(y)));
-        if (onLine) {
-            lastSilverY = y;
+    QCOMPARE(lastSilverY, lastHorizontal);
+}
+
+void EditCharTest::everyCellShowsItsPixel_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("255 wide: cells 1 x 47") << 255 << 10;
+    QTest::newRow("255 high: cells 40 x 1") << 8 << 255;
+    QTest::newRow("255 x 255: cells 1 x 1") << 255 << 255;
+    QTest::newRow("160 x 237: cells 2 x 2") << 160 << 237;
+    QTest::newRow("81 x 119: cells 3 x 3") << 81 << 119;
+    QTest::newRow("80 x 118: cells 4 x 4, inside the lines") << 80 << 118;
+}
+
+// Each cell's pixels in its own colour, black for the background; a cell
+// with lines shows its colour between them, one without from its first
+// column or row.
+void EditCharTest::everyCellShowsItsPixel()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    e.open(makeFont(height, {width}));
+    e.pick(0);
+    const quillfax::CellSize cell = e.form.cellSize();
+    const int left = cell.width >= 4 ? 1 : 0;
+    const int top = cell.height >= 4 ? 1 : 0;
+    const quillfax::TLetter& letter = e.glyph(0);
+    const QImage image = e.form.PaintBox_editchar->grab().toImage();
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const int v = letter.pixels[quillfax::pixelIndex(width, c, r)];
+            const QRgb expected = v == 0 ? kBlackRgb : paletteColour(v);
+            for (int y = r * cell.height + top; y < (r + 1) * cell.height; ++y) {
+                for (int x = c * cell.width + left; x < (c + 1) * cell.width; ++x) {
+                    if (image.pixel(x, y) != expected) {
+                        QFAIL(qPrintable(QStringLiteral("cell %1,%2 at %3,%4 of value %5")
+                                             .arg(c)
+                                             .arg(r)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(v)));
+                    }
+                }
+            }
         }
     }
-    QCOMPARE(lastSilverY, lastHorizontal);
+}
+
+// Where the grid has no lines a click still paints the cell under the
+// pointer, and that cell then shows the colour.
+void EditCharTest::clickOnOnePixelCellsPaintsThatPixel()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    Ttipofont1 font = makeFont(255, {255});
+    std::fill(font.letters[0].pixels.begin(), font.letters[0].pixels.end(), std::uint8_t{0});
+    e.open(font);
+    e.pick(0);
+    e.chooseColour(3);
+    e.clickEditChar(200, 100);
+    QCOMPARE(int(e.glyph(0).pixels[quillfax::pixelIndex(255, 200, 100)]), 3);
+    QCOMPARE(e.editCharShows(200, 100), paletteColour(3));
+    QCOMPARE(e.editCharShows(199, 100), kBlackRgb);
+    QCOMPARE(e.editCharShows(200, 101), kBlackRgb);
+    e.moveOverEditChar(200, 100);
+    QCOMPARE(e.form.Label2->text(), QStringLiteral("200,100"));
 }
 
 void EditCharTest::cellInteriorShowsThePixelColour()

@@ -179,12 +179,17 @@ void GlyphDrawingTest::editCharSameAsReference_data()
     QTest::addColumn<QSize>("box");
     const QSize box(321, 474);
     const QSize oddBox(97, 61);
-    const QList<QSize> glyphs = {{8, 10},  {7, 10},  {100, 3}, {255, 255}, {1, 1},
-                                 {160, 2}, {2, 237}, {13, 17}, {48, 30}};
+    // Cells of 4 pixels and more keep their grid lines, narrower or lower
+    // ones have none that way: shapes on both sides of that, in both boxes.
+    const QList<QSize> glyphs = {{8, 10},   {7, 10},  {100, 3}, {255, 255}, {1, 1},
+                                 {160, 2},  {2, 237}, {13, 17}, {48, 30},   {80, 118},
+                                 {81, 119}, {81, 10}, {8, 119}, {255, 10},  {8, 255},
+                                 {24, 15},  {25, 16}, {97, 61}, {161, 238}};
     unsigned seed = 10;
     for (const QSize glyph : glyphs) {
         Ttipofont1 font = quillfax::test::makeFont(glyph.height(), {glyph.width()});
         randomisePixels(font, ++seed);
+        exactPixelBuffers(font);
         const QByteArray name =
             QByteArray::number(glyph.width()) + " x " + QByteArray::number(glyph.height());
         QTest::newRow(name.constData()) << font << box;

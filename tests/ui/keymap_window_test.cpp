@@ -2,6 +2,7 @@
 // of the font's folder or its parent, written back last at every save, and
 // its edits count as unsaved changes.
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
@@ -177,6 +178,8 @@ private slots:
     void refusedCellEditIsReportedAndTheCommandGoesOn_data();
     void refusedCellEditIsReportedAndTheCommandGoesOn();
     void titlesStayReadableInBothColumns();
+    void tabLeavesTheListForTheNextControl_data();
+    void tabLeavesTheListForTheNextControl();
 };
 
 void KeyMapWindowTest::openLoadsTheKeyMapOfTheFontsFolder_data()
@@ -684,6 +687,64 @@ void KeyMapWindowTest::titlesStayReadableInBothColumns()
             header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
         QVERIFY2(needed.width() <= header->sectionSize(section), qPrintable(option.text));
     }
+}
+
+void KeyMapWindowTest::tabLeavesTheListForTheNextControl_data()
+{
+    QTest::addColumn<QString>("typed");  // left open in the key cell of row 1; none: no editor
+    QTest::addColumn<bool>("forward");   // Tab, else Shift+Tab
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<int>("errors");
+
+    const Rows abEmpty = {{"a", "b"}, {"", ""}};
+    QTest::newRow("Tab") << "" << true << abEmpty << 0;
+    QTest::newRow("Shift+Tab") << "" << false << abEmpty << 0;
+    QTest::newRow("Tab with a key being typed") << "x" << true << Rows{{"a", "b"}, {"x", ""}} << 0;
+    QTest::newRow("Shift+Tab with a key being typed")
+        << "x" << false << Rows{{"a", "b"}, {"x", ""}} << 0;
+    QTest::newRow("Tab with a duplicate key being typed") << "a" << true << abEmpty << 1;
+}
+
+// The list editor is last in the tab order: Tab goes round to the first
+// control, Shift+Tab back to the control before it.
+void KeyMapWindowTest::tabLeavesTheListForTheNextControl()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, forward);
+    QFETCH(Rows, expected);
+    QFETCH(int, errors);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    QApplication::setActiveWindow(&e.form);
+    QVERIFY(QTest::qWaitForWindowActive(&e.form));
+    openFont(e, firstFont());
+    TValueListEditor* view = e.form.ValueListEditor1;
+    typeRows(view, {{"a", "b"}, {"", ""}});
+    e.form.setModified(false);
+    e.dialogs.clear();
+    typeInCell(view, 1, TValueListEditor::kKeyColumn, typed, false);
+    QTRY_VERIFY(view->hasFocus() || openCellEditor(view) != nullptr);
+
+    if (forward) {
+        pressKey(view, Qt::Key_Tab);
+    } else {
+        pressKey(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QCoreApplication::processEvents();
+
+    QWidget* const next = forward ? static_cast<QWidget*>(e.form.Edit1) : e.form.Button3;
+    QCOMPARE(QApplication::focusWidget(), next);
+    QVERIFY(openCellEditor(view) == nullptr);
+    checkRows(e.form, expected);
+    // A stored edit is an unsaved change.
+    QCOMPARE(e.form.isModified(), expected.back().key == "x");
+    QCOMPARE(e.dialogs.shownOf(Kind::Error).size(), static_cast<std::size_t>(errors));
+
+    // Tab from the control before comes back into the list.
+    e.form.Button3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(e.form.Button3, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 QTEST_MAIN(KeyMapWindowTest)

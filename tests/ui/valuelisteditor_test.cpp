@@ -56,6 +56,10 @@ private slots:
     void loadedPairsGoWhereTheCursorIs();
     void refreshIsNotAnEdit();
     void commitEditStoresAnOpenEdit();
+    void tabLeavesTheList_data();
+    void tabLeavesTheList();
+    void arrowKeysMoveBetweenCells_data();
+    void arrowKeysMoveBetweenCells();
 
 private:
     // Rows in the key map and on screen; the first row may be empty only
@@ -69,7 +73,13 @@ private:
     }
     bool editing() const { return openCellEditor(editor_.get()) != nullptr; }
 
+    // The editor between two other controls of a window, with the focus.
+    void placeBetweenEdits();
+
     std::unique_ptr<TValueListEditor> editor_;
+    std::unique_ptr<QWidget> window_;
+    QLineEdit* before_ = nullptr;
+    QLineEdit* after_ = nullptr;
 };
 
 void TestValueListEditor::init()
@@ -82,7 +92,30 @@ void TestValueListEditor::init()
     editor_->setFocus();
 }
 
-void TestValueListEditor::cleanup() { editor_.reset(); }
+void TestValueListEditor::cleanup()
+{
+    editor_.reset();
+    window_.reset();
+}
+
+void TestValueListEditor::placeBetweenEdits()
+{
+    window_ = std::make_unique<QWidget>();
+    before_ = new QLineEdit(window_.get());
+    editor_->setParent(window_.get());
+    editor_->setGeometry(0, 30, 135, 300);
+    editor_->show();  // a new parent hides it
+    after_ = new QLineEdit(window_.get());
+    after_->move(0, 340);
+    QWidget::setTabOrder(before_, editor_.get());
+    QWidget::setTabOrder(editor_.get(), after_);
+    window_->resize(135, 380);
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    editor_->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), editor_.get());
+}
 
 void TestValueListEditor::setRows(const Rows& rows, int currentRow, int currentColumn)
 {
@@ -408,6 +441,89 @@ void TestValueListEditor::commitEditStoresAnOpenEdit()
     QCOMPARE(errors.count(), 1);
     QTest::qWait(20);
     QCOMPARE(errors.count(), 1);
+}
+
+void TestValueListEditor::tabLeavesTheList_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QPoint>("cell");    // column, row
+    QTest::addColumn<QString>("typed");  // left open in the cell; none: no editor open
+    QTest::addColumn<bool>("forward");   // Tab, else Shift+Tab
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<int>("reports");
+
+    const Rows abCd = {{"a", "b"}, {"c", "d"}};
+    const Rows abEmpty = {{"a", "b"}, {"", ""}};
+    QTest::newRow("Tab on the first cell") << abCd << QPoint(0, 0) << "" << true << abCd << 0;
+    QTest::newRow("Tab on the last cell") << abCd << QPoint(1, 1) << "" << true << abCd << 0;
+    QTest::newRow("Shift+Tab on the first cell")
+        << abCd << QPoint(0, 0) << "" << false << abCd << 0;
+    QTest::newRow("Shift+Tab on the last cell") << abCd << QPoint(1, 1) << "" << false << abCd << 0;
+    QTest::newRow("Tab stores a key being typed")
+        << abEmpty << QPoint(0, 1) << "x" << true << Rows{{"a", "b"}, {"x", ""}} << 0;
+    QTest::newRow("Shift+Tab stores a value being typed")
+        << abEmpty << QPoint(1, 1) << "y" << false << Rows{{"a", "b"}, {"", "y"}} << 0;
+    QTest::newRow("Tab on the last cell stores it")
+        << abCd << QPoint(1, 1) << "z" << true << Rows{{"a", "b"}, {"c", "z"}} << 0;
+    QTest::newRow("Tab after a duplicate key: refused, and the focus moves")
+        << abEmpty << QPoint(0, 1) << "a" << true << abEmpty << 1;
+}
+
+void TestValueListEditor::tabLeavesTheList()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QPoint, cell);
+    QFETCH(QString, typed);
+    QFETCH(bool, forward);
+    QFETCH(Rows, expected);
+    QFETCH(int, reports);
+
+    placeBetweenEdits();
+    setRows(rows, cell.y(), cell.x());
+    QSignalSpy errors(editor_.get(), &TValueListEditor::errorRaised);
+    if (!typed.isEmpty()) {
+        type(typed);
+        QVERIFY(editing());
+    }
+    // As the desktop sends them: Shift+Tab is Backtab with Shift held.
+    if (forward) {
+        press(Qt::Key_Tab);
+    } else {
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(QApplication::focusWidget(), forward ? after_ : before_);
+    QVERIFY(!editing());
+    QCOMPARE(editor_->keyMap().rows(), expected);
+    QCOMPARE(errors.count(), reports);
+    // The cursor stays where it was for the way back.
+    QCOMPARE(editor_->currentIndex(), editor_->model()->index(cell.y(), cell.x()));
+}
+
+void TestValueListEditor::arrowKeysMoveBetweenCells_data()
+{
+    QTest::addColumn<QPoint>("from");  // column, row
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QPoint>("to");
+
+    QTest::newRow("Right") << QPoint(0, 0) << Qt::Key_Right << QPoint(1, 0);
+    QTest::newRow("Left") << QPoint(1, 1) << Qt::Key_Left << QPoint(0, 1);
+    QTest::newRow("Down") << QPoint(1, 0) << Qt::Key_Down << QPoint(1, 1);
+    QTest::newRow("Up") << QPoint(0, 1) << Qt::Key_Up << QPoint(0, 0);
+}
+
+void TestValueListEditor::arrowKeysMoveBetweenCells()
+{
+    QFETCH(QPoint, from);
+    QFETCH(Qt::Key, key);
+    QFETCH(QPoint, to);
+
+    placeBetweenEdits();
+    setRows({{"a", "b"}, {"c", "d"}}, from.y(), from.x());
+    press(key);
+    QCOMPARE(editor_->currentIndex(), editor_->model()->index(to.y(), to.x()));
+    QCOMPARE(QApplication::focusWidget(), editor_.get());
 }
 
 QTEST_MAIN(TestValueListEditor)
