@@ -126,11 +126,12 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
 [[gnu::target("avx2")]] void expandRunAvx2(const std::uint8_t* in, std::size_t count,
                                            std::uint8_t* out)
 {
-    // The lambda carries the target too: expand32 is inlined into it.
-    forStepsEndingAtEnd(
-        count, std::size_t{32}, [&](std::size_t i) __attribute__((target("avx2"))) {
-            expand32(in + i, out + 4 * i);
-        });
+    // The step carries the target too, so that expand32 is inlined into it.
+    const auto expandAt = [&](std::size_t i) __attribute__((target("avx2")))
+    {
+        expand32(in + i, out + 4 * i);
+    };
+    forStepsEndingAtEnd(count, std::size_t{32}, expandAt);
 }
 
 // Sixteen nibbles from 32 pixels, one a 16-bit lane: a multiply-add joins
@@ -165,10 +166,11 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
 [[gnu::target("avx2")]] void packRunAvx2(const std::uint8_t* pixels, std::size_t count,
                                          std::uint8_t* out)
 {
-    forStepsEndingAtEnd(
-        count, std::size_t{32}, [&](std::size_t i) __attribute__((target("avx2"))) {
-            pack32(pixels + 4 * i, out + i);
-        });
+    const auto packAt = [&](std::size_t i) __attribute__((target("avx2")))
+    {
+        pack32(pixels + 4 * i, out + i);
+    };
+    forStepsEndingAtEnd(count, std::size_t{32}, packAt);
 }
 #endif
 

@@ -129,10 +129,12 @@ using ColourRow = void (*)(const std::uint8_t* values, int count, QRgb* out);
     const auto lane = [&](std::size_t value) { return static_cast<int>(colours[value]); };
     const __m256i twice =
         _mm256_setr_epi32(lane(0), lane(1), lane(2), lane(3), lane(0), lane(1), lane(2), lane(3));
-    // The lambda carries the target too: putEight is inlined into it.
-    quillfax::forStepsEndingAtEnd(
-        count,
-        8, [&](int c) __attribute__((target("avx2"))) { putEight(values + c, twice, out + c); });
+    // The step carries the target too, so that putEight is inlined into it.
+    const auto putAt = [&](int c) __attribute__((target("avx2")))
+    {
+        putEight(values + c, twice, out + c);
+    };
+    quillfax::forStepsEndingAtEnd(count, 8, putAt);
 }
 #endif
 
