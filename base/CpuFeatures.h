@@ -1,11 +1,15 @@
 #pragma once
 // Vector forms chosen at run time: the build targets every x86-64, and a loop
-// compiled with [[gnu::target("avx2")]] runs only where cpuHasAvx2() says so,
-// with a plain form beside it for every other CPU. With QUILLFAX_NO_AVX2 set
-// (to anything) the plain forms run everywhere, so that the tests can check
-// them on a CPU that has AVX2 too.
+// compiled with [[gnu::target("avx2")]] runs only where useAvx2Forms() says
+// so, with a plain form beside it for every other CPU. This is the one place
+// that chooses.
+//
+// usePlainFormsOnly() is the process's one switch: from then on the plain
+// forms run everywhere, so that a test can check them on a CPU that has AVX2
+// too. A test main calls it once at start, before any work; the shipped
+// programs never do.
 
-#include <cstdlib>
+#include <atomic>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -14,12 +18,21 @@
 
 namespace quillfax {
 
-#if defined(QUILLFAX_HAVE_AVX2_PATHS)
-inline bool cpuHasAvx2()
+namespace cpu_detail {
+inline std::atomic<bool>& plainFormsOnly()
 {
-    static const bool has =
-        __builtin_cpu_supports("avx2") != 0 && std::getenv("QUILLFAX_NO_AVX2") == nullptr;
-    return has;
+    static std::atomic<bool> only{false};
+    return only;
+}
+}  // namespace cpu_detail
+
+inline void usePlainFormsOnly() { cpu_detail::plainFormsOnly().store(true); }
+
+#if defined(QUILLFAX_HAVE_AVX2_PATHS)
+inline bool useAvx2Forms()
+{
+    static const bool cpuHas = __builtin_cpu_supports("avx2") != 0;
+    return cpuHas && !cpu_detail::plainFormsOnly().load(std::memory_order_relaxed);
 }
 #endif
 

@@ -9,6 +9,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/CpuFeatures.h"
+#include "base/StepsEndingAtEnd.h"
 #include "base/UserError.h"
 
 #if defined(__SSE2__)
@@ -45,26 +46,7 @@ static_assert(byteOfPixels(0xFCFDFEFFu) == 0b11'10'01'00);
 // Pixel words are moved as they lie in memory, lowest byte first.
 static_assert(std::endian::native == std::endian::little);
 
-// The vector loops below cover a run of any length from one step up: when the
-// length is not a whole number of steps, the last step is moved back to end
-// at the run's last byte. It then writes again some bytes that the step
-// before it wrote, with the same values, since input and output never overlap.
-
 #if defined(__SSE2__)
-// Runs `step(i)` over `count` >= 16 data bytes, sixteen at a time, the last
-// step moved back as said above.
-template <typename Step>
-inline void inSixteens(std::size_t count, Step step)
-{
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        step(i);
-    }
-    if (i < count) {
-        step(count - 16);
-    }
-}
-
 // Sixteen data bytes to 64 pixels. Pixel k of every byte is the byte shifted
 // right by 6 - 2k and masked to two bits: a 16-bit shift moves bits of the
 // neighbouring byte only into bits that the mask clears. Two rounds of
@@ -144,13 +126,12 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
 [[gnu::target("avx2")]] void expandRunAvx2(const std::uint8_t* in, std::size_t count,
                                            std::uint8_t* out)
 {
-    std::size_t i = 0;
-    for (; i + 32 <= count; i += 32) {
+    // The step carries the target too, so that expand32 is inlined into it.
+    const auto expandAt = [&](std::size_t i) __attribute__((target("avx2")))
+    {
         expand32(in + i, out + 4 * i);
-    }
-    if (i < count) {
-        expand32(in + count - 32, out + 4 * (count - 32));
-    }
+    };
+    forStepsEndingAtEnd(count, std::size_t{32}, expandAt);
 }
 
 // Sixteen nibbles from 32 pixels, one a 16-bit lane: a multiply-add joins
@@ -185,13 +166,11 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
 [[gnu::target("avx2")]] void packRunAvx2(const std::uint8_t* pixels, std::size_t count,
                                          std::uint8_t* out)
 {
-    std::size_t i = 0;
-    for (; i + 32 <= count; i += 32) {
+    const auto packAt = [&](std::size_t i) __attribute__((target("avx2")))
+    {
         pack32(pixels + 4 * i, out + i);
-    }
-    if (i < count) {
-        pack32(pixels + 4 * (count - 32), out + count - 32);
-    }
+    };
+    forStepsEndingAtEnd(count, std::size_t{32}, packAt);
 }
 #endif
 
@@ -199,14 +178,15 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
 void expandBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
 {
 #if defined(QUILLFAX_HAVE_AVX2_PATHS)
-    if (count >= 32 && cpuHasAvx2()) {
+    if (count >= 32 && useAvx2Forms()) {
         expandRunAvx2(in, count, out);
         return;
     }
 #endif
 #if defined(__SSE2__)
     if (count >= 16) {
-        inSixteens(count, [&](std::size_t i) { expand16(in + i, out + 4 * i); });
+        forStepsEndingAtEnd(count, std::size_t{16},
+                            [&](std::size_t i) { expand16(in + i, out + 4 * i); });
         return;
     }
 #endif
@@ -220,14 +200,15 @@ void expandBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
 void packBytes(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out)
 {
 #if defined(QUILLFAX_HAVE_AVX2_PATHS)
-    if (count >= 32 && cpuHasAvx2()) {
+    if (count >= 32 && useAvx2Forms()) {
         packRunAvx2(pixels, count, out);
         return;
     }
 #endif
 #if defined(__SSE2__)
     if (count >= 16) {
-        inSixteens(count, [&](std::size_t i) { pack16(pixels + 4 * i, out + i); });
+        forStepsEndingAtEnd(count, std::size_t{16},
+                            [&](std::size_t i) { pack16(pixels + 4 * i, out + i); });
         return;
     }
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,8 +22,6 @@ constexpr std::array<std::uint8_t, kFabHeadSize> kFabHead = {'F', 'A', 'B', 0x0C
 constexpr std::size_t kReserveForAnyFont = 128 * 1024;
 
 std::string byteCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
-[[noreturn]] void throwReadError() { throw UserError(ErrorKind::ReadPastEnd, kStreamReadError); }
 
 [[noreturn]] void throwTooLarge(std::size_t cap)
 {
@@ -65,7 +64,7 @@ constexpr std::uint32_t kFreshAllLiterals = kFlagMarker | 0xFFFF;
 inline std::uint8_t takeByte(BodyInput& in)
 {
     if (in.pos >= in.size) {
-        throwReadError();
+        throwReadPastEnd();
     }
     return in.data[in.pos++];
 }
@@ -73,7 +72,7 @@ inline std::uint8_t takeByte(BodyInput& in)
 inline std::uint32_t takeWord(BodyInput& in)
 {
     if (in.size - in.pos < 2) {  // pos never passes size
-        throwReadError();
+        throwReadPastEnd();
     }
     const std::uint32_t value = in.data[in.pos] | static_cast<std::uint32_t>(in.data[in.pos + 1])
                                                       << 8;
@@ -168,7 +167,7 @@ struct LiteralRun {
     }
 };
 
-// The steps take and return the run by value: held in a local object whose
+// The step loop takes and returns the run by value: held in a local object whose
 // address the output never sees, its fields stay in registers, which the
 // bytes written could otherwise alias.
 LiteralRun takeFourWordSteps(LiteralRun run)
@@ -179,52 +178,52 @@ LiteralRun takeFourWordSteps(LiteralRun run)
     return run;
 }
 
-#if defined(QUILLFAX_HAVE_AVX2_PATHS)
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadPieces(const std::uint8_t* low,
-                                                                      const std::uint8_t* high)
-{
-    return _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
-}
-
-// The same four-word steps, with the four pieces in two 32-byte stores made
-// before the flag words are looked at. Pieces of words after the one that
-// ends the run are bytes past the end of what is decoded, like the 15 bytes
-// of takeWithNext: with five words left, every piece reads and writes within
-// those five words.
-[[gnu::target("avx2")]] LiteralRun takeFourWordStepsAvx2(LiteralRun run)
-{
-    while (run.left >= 5) {
-        const std::uint8_t* src = run.src;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + 15),
-                            loadPieces(src + 17, src + 18 + 17));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + 32 + 15),
-                            loadPieces(src + 36 + 17, src + 54 + 17));
-        if (!(run.advance() && run.advance() && run.advance() && run.advance())) {
-            break;
-        }
-    }
-    return run;
-}
-#endif
-
 // At a fresh 0xFFFF flag word, just before `in.pos`: up to `maxWords` such
 // words. The caller makes sure that all 18 bytes of every word are there and
 // that 16 literals a word fit. Returns the number of bytes written.
 std::size_t takeLiteralWords(BodyInput& in, std::uint8_t* out, std::size_t maxWords)
 {
     LiteralRun run(in.data + in.pos, out, maxWords);
-#if defined(QUILLFAX_HAVE_AVX2_PATHS)
-    run = maxWords >= 5 && cpuHasAvx2() ? takeFourWordStepsAvx2(run) : takeFourWordSteps(run);
-#else
     run = takeFourWordSteps(run);
-#endif
     run.takeRest();
     const std::size_t taken = maxWords - run.left;
     in.pos += 18 * taken;
     in.flags = run.next | kFlagMarker;
     return 16 * taken;
+}
+
+// A copy token: `length` bytes from `distance` back. The no-op token reads as
+// a copy of nothing.
+struct CopyToken {
+    std::size_t distance = 0;
+    std::size_t length = 0;
+};
+
+// The fields of the token after a 0 flag bit: a copy, or nothing at the end
+// marker. The distance field of the end marker and of the no-op is never
+// looked at.
+inline std::optional<CopyToken> readCopyToken(BodyInput& in)
+{
+    if (takeBit(in) == 0) {
+        const unsigned x = takeBit(in);
+        const unsigned y = takeBit(in);
+        return CopyToken{256 - static_cast<std::size_t>(takeByte(in)), 2 + 2 * x + y};
+    }
+    const std::uint8_t b0 = takeByte(in);
+    const std::uint8_t b1 = takeByte(in);
+    const std::size_t distance = 4096 - ((static_cast<std::size_t>(b1 >> 4) << 8) | b0);
+    const unsigned nibble = b1 & 0x0Fu;
+    if (nibble != 0) {
+        return CopyToken{distance, nibble + 2u};
+    }
+    const std::uint8_t extended = takeByte(in);
+    if (extended == 0) {
+        return std::nullopt;
+    }
+    if (extended == 1) {
+        return CopyToken{};
+    }
+    return CopyToken{distance, static_cast<std::size_t>(extended) + 1};
 }
 
 // Appends `length` bytes taken from `distance` back (at most `out`, which has
@@ -321,6 +320,14 @@ void storeLiteralBlocksPlain(const std::uint8_t* src, std::size_t blocks, std::u
 }
 
 #if defined(QUILLFAX_HAVE_AVX2_PATHS)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadPieces(const std::uint8_t* low,
+                                                                      const std::uint8_t* high)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
 // Eight blocks are 128 input bytes and 144 output bytes: nine 16-byte pieces,
 // of which piece j < 8 holds the end of block j - 1 (bytes 0 .. 2j - 1), the
 // FF FF of block j (bytes 2j, 2j + 1) and the start of block j's data. Both
@@ -374,7 +381,7 @@ constexpr std::array<EightBlockPair, 4> kEightBlockPairs = [] {
 void storeLiteralBlocks(const std::uint8_t* src, std::size_t blocks, std::uint8_t* dst)
 {
 #if defined(QUILLFAX_HAVE_AVX2_PATHS)
-    if (blocks >= 8 && cpuHasAvx2()) {
+    if (blocks >= 8 && useAvx2Forms()) {
         const std::size_t groups = blocks / 8;
         storeEightLiteralBlocksAvx2(src, groups, dst);
         src += 128 * groups;
@@ -416,7 +423,7 @@ ByteBuffer fabDecode(std::span<const std::uint8_t> body, std::size_t outputCap)
                 continue;
             }
             // Not all of the word's bytes are there, or they would pass the
-            // cap: the bit-by-bit path below reports it where it happens.
+            // cap: the token read below reports it where it happens.
         }
         if (takeBit(in) == 1) {
             const std::uint8_t value = takeByte(in);
@@ -427,41 +434,20 @@ ByteBuffer fabDecode(std::span<const std::uint8_t> body, std::size_t outputCap)
             out[end++] = value;
             continue;
         }
-        std::size_t length = 0;
-        std::size_t distance = 0;
-        if (takeBit(in) == 1) {
-            const std::uint8_t b0 = takeByte(in);
-            const std::uint8_t b1 = takeByte(in);
-            distance = 4096 - ((static_cast<std::size_t>(b1 >> 4) << 8) | b0);
-            const unsigned nibble = b1 & 0x0Fu;
-            if (nibble != 0) {
-                length = nibble + 2;
-            } else {
-                const std::uint8_t extended = takeByte(in);
-                if (extended == 0) {
-                    buffer.resize(end);
-                    return buffer;
-                }
-                if (extended == 1) {
-                    continue;
-                }
-                length = static_cast<std::size_t>(extended) + 1;
-            }
-        } else {
-            const unsigned x = takeBit(in);
-            const unsigned y = takeBit(in);
-            length = 2 + 2 * x + y;
-            distance = 256 - static_cast<std::size_t>(takeByte(in));
+        const std::optional<CopyToken> copy = readCopyToken(in);
+        if (!copy) {
+            buffer.resize(end);
+            return buffer;
         }
-        if (distance > end) {
-            throwCopyBeforeStart(end, distance);
+        if (copy->distance > end) {
+            throwCopyBeforeStart(end, copy->distance);
         }
-        if (length > outputCap - end) {
+        if (copy->length > outputCap - end) {
             throwTooLarge(outputCap);
         }
-        makeRoom(length);
-        copyBack(out + end, distance, length);
-        end += length;
+        makeRoom(copy->length);
+        copyBack(out + end, copy->distance, copy->length);
+        end += copy->length;
     }
 }
 

@@ -6,14 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/CpuFeatures.h"
+#include "base/StepsEndingAtEnd.h"
 #include "font/Palette.h"
 #include "ui/PaintBox.h"
 #include "ui/PaletteColours.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define QUILLFAX_HAVE_AVX2_PATHS 1
-#endif
 
 using quillfax::TLetter;
 
@@ -84,9 +81,7 @@ std::uint32_t partialQuadIndex(const std::uint8_t* pixels, int count)
 }
 
 // The colours of `count` >= 1 pixel values, nothing read or written past
-// them. Four at a time from the table, the last four always ending at
-// `count`: where `count` is not a multiple of four they overlap pixels
-// already written, with the same colours, instead of reaching past the end.
+// them: four at a time from the table, in steps ending at `count`.
 void coloursByQuads(const std::uint8_t* values, int count, QRgb* out)
 {
     const QuadColours& quads = quadColours();
@@ -104,22 +99,12 @@ void coloursByQuads(const std::uint8_t* values, int count, QRgb* out)
         }
         return;
     }
-    const int last = count - 4;
-    for (int c = 0; c < last; c += 4) {
-        putQuad(c);
-    }
-    putQuad(last);
+    quillfax::forStepsEndingAtEnd(count, 4, putQuad);
 }
 
 using ColourRow = void (*)(const std::uint8_t* values, int count, QRgb* out);
 
 #if defined(QUILLFAX_HAVE_AVX2_PATHS)
-bool cpuHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-
 // Eight values widened to eight 32-bit lanes pick their colours from
 // `twice`, the four colours twice over, in one permute. The permute reads
 // the low three bits of each lane, so a value v gets colour v & 3, as from
@@ -144,18 +129,19 @@ bool cpuHasAvx2()
     const auto lane = [&](std::size_t value) { return static_cast<int>(colours[value]); };
     const __m256i twice =
         _mm256_setr_epi32(lane(0), lane(1), lane(2), lane(3), lane(0), lane(1), lane(2), lane(3));
-    const int last = count - 8;
-    for (int c = 0; c < last; c += 8) {
+    // The step carries the target too, so that putEight is inlined into it.
+    const auto putAt = [&](int c) __attribute__((target("avx2")))
+    {
         putEight(values + c, twice, out + c);
-    }
-    putEight(values + last, twice, out + last);
+    };
+    quillfax::forStepsEndingAtEnd(count, 8, putAt);
 }
 #endif
 
 ColourRow colourRowFor(CharsetRows rowDrawing)
 {
 #if defined(QUILLFAX_HAVE_AVX2_PATHS)
-    if (rowDrawing == CharsetRows::Fastest && cpuHasAvx2()) {
+    if (rowDrawing == CharsetRows::Fastest && quillfax::useAvx2Forms()) {
         return coloursByEights;
     }
 #else
@@ -184,10 +170,8 @@ void copyGlyphRows(const std::uint8_t* from, int fromStride, int count, int rows
     const int last = count - 8;
     if (count > 16) {
         eachRow([&] {
-            for (int c = 0; c < last; c += 8) {
-                piece(from + c, to + c, std::uint64_t{});
-            }
-            piece(from + last, to + last, std::uint64_t{});
+            quillfax::forStepsEndingAtEnd(count, 8,
+                                          [&](int c) { piece(from + c, to + c, std::uint64_t{}); });
         });
     } else if (count >= 8) {
         eachRow([&] {

@@ -429,5 +429,100 @@ TEST(FfCodecs, SameAsPlainReferenceForEveryWidth)
     }
 }
 
+// FF data as a file may hold it: every byte random, so the unused pairs at
+// the end of a row are not 0 either. The glyphs of `widths` from slot
+// `firstSlot` on, back to back; the other slots are absent.
+Bytes randomFfData(int height, const std::vector<int>& widths, std::size_t firstSlot,
+                   std::mt19937& rng)
+{
+    Bytes ff(kFfHeaderSize, 0);
+    ff[0] = static_cast<std::uint8_t>(height);
+    ff[1] = static_cast<std::uint8_t>(*std::max_element(widths.begin(), widths.end()));
+    std::size_t position = kFfHeaderSize;
+    for (std::size_t slot = 0; slot < kGlyphSlots; ++slot) {
+        setOffset(ff, slot, static_cast<std::uint16_t>(position));
+        if (slot >= firstSlot && slot - firstSlot < widths.size()) {
+            const int w = widths[slot - firstSlot];
+            ff[2 + slot] = static_cast<std::uint8_t>(w);
+            position += (static_cast<std::size_t>(w) + 3) / 4 * static_cast<std::size_t>(height);
+        }
+    }
+    ff.resize(position);
+    for (std::size_t i = kFfHeaderSize; i < ff.size(); ++i) {
+        ff[i] = static_cast<std::uint8_t>(rng());
+    }
+    return ff;
+}
+
+struct SpareBitsLayout {
+    std::string name;
+    // Groups of widths, each decoded as one font.
+    std::vector<std::vector<int>> fonts;
+    std::size_t firstSlot;
+};
+
+std::vector<int> widthsFromTo(int first, int last)
+{
+    std::vector<int> widths;
+    for (int w = first; w <= last; ++w) {
+        widths.push_back(w);
+    }
+    return widths;
+}
+
+class FfSpareBits : public testing::TestWithParam<SpareBitsLayout> {};
+
+// Rows expanded whole put their last byte's unused pairs on pixels of the
+// next row, which must be written after; the last row must skip them. Every
+// width, vector steps and plain ones (the plain-forms run of this suite),
+// against the pixel-by-pixel reference.
+TEST_P(FfSpareBits, RandomUnusedPairsNeverShowInThePixels)
+{
+    const SpareBitsLayout& layout = GetParam();
+    std::mt19937 rng(29);
+    for (int height : {1, 2, 7}) {
+        for (const std::vector<int>& widths : layout.fonts) {
+            const Bytes ff = randomFfData(height, widths, layout.firstSlot, rng);
+            const Ttipofont1 decoded = decodeFf(ff);
+            for (std::size_t k = 0; k < widths.size(); ++k) {
+                const std::size_t slot = layout.firstSlot + k;
+                const int w = widths[k];
+                const std::size_t stride = (static_cast<std::size_t>(w) + 3) / 4;
+                const TLetter& letter = decoded.letters[slot];
+                ASSERT_EQ(letter.pixels.size(), static_cast<std::size_t>(w * height))
+                    << "width " << w;
+                for (int y = 0; y < height; ++y) {
+                    const std::size_t rowStart =
+                        offsetIn(ff, slot) + static_cast<std::size_t>(y) * stride;
+                    for (int x = 0; x < w; ++x) {
+                        ASSERT_EQ(letter.pixels[pixelIndex(w, x, y)],
+                                  referencePixel(ff, rowStart, x))
+                            << "width " << w << " height " << height << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::vector<int>> eachWidthAlone()
+{
+    std::vector<std::vector<int>> fonts;
+    for (int w = 1; w <= 255; ++w) {
+        fonts.push_back({w});
+    }
+    return fonts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FfSpareBits,
+    testing::Values(
+        // Each glyph followed by the next in the pixel memory.
+        SpareBitsLayout{"EveryWidthBackToBack", {widthsFromTo(1, 128), widthsFromTo(129, 255)}, 0},
+        // The glyph's pixels end the pixel memory: nothing follows to hide an
+        // overrun.
+        SpareBitsLayout{"EveryWidthAsTheLastGlyph", eachWidthAlone(), kGlyphSlots - 1}),
+    [](const auto& p) { return p.param.name; });
+
 }  // namespace
 }  // namespace quillfax
