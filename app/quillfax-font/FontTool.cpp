@@ -107,7 +107,7 @@ constexpr const char* kUsageTail =
     "any error.\n"
     "\n"
     "Examples:\n"
-    "  quillfax-font edit FONT.FF a-z,#129 flip=h inks=2,1,3\n"
+    "  quillfax-font edit FONT.FF a-z,#128 flip=h inks=2,1,3\n"
     "  quillfax-font copy Old.FF New.FF A-Z --to #66\n"
     "  quillfax-font restore FONT.FF A-Z\n"
     "  quillfax-font widths FONT.FF > widths.csv\n"

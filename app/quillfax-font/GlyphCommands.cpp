@@ -25,7 +25,7 @@ const char* const kGlyphCommandsUsage =
     "                   inks=A,B,C (inks 1, 2 and 3 become A, B and C, each 0 to\n"
     "                   3), clear (every pixel background), width=N (0 to 255, as\n"
     "                   Wider/Tighter: background columns added or the rightmost\n"
-    "                   dropped). Example: edit FONT.FF A-Z,#129 shift=0,-1\n"
+    "                   dropped). Example: edit FONT.FF A-Z,#128 shift=0,-1\n"
     "  copy FROM FONT GLYPHS [--to GLYPH]\n"
     "                   put the glyphs GLYPHS of FROM into the same slots of FONT,\n"
     "                   or into the slots from GLYPH on, each exactly as it is in\n"
