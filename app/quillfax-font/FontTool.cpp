@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -113,8 +111,7 @@ constexpr const char* kUsageTail =
     "  quillfax-font widths FONT.FF > widths.csv\n"
     "  quillfax-font widths FONT.FF --set widths.csv\n"
     "  quillfax-font diff FONT.FF FONT.FF.bak --png changes.png\n"
-    "  quillfax-font preview FONT.FF \"Hello\" hello.png --scale 3 --colours "
-    "000000,FFFFFF,AAAAAA,555555\n";
+    "  quillfax-font preview FONT.FF Hello hello.png --colours 000000,FFFFFF,AAAAAA,555555\n";
 
 std::string usageText()
 {
