@@ -9,6 +9,8 @@
 namespace quillfax {
 namespace {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::string csvField(const std::string& text)
 {
     if (text.find_first_of(",\" ") == std::string::npos) {
@@ -104,7 +106,8 @@ std::vector<WidthEntry> parseWidthTable(std::string_view text, const std::string
     std::vector<WidthEntry> entries;
     std::vector<int> listedOn(kGlyphSlots, 0);
     int lineNumber = 0;
-    std::size_t start = 0;
+    // Spreadsheets often begin their UTF-8 CSV with a byte order mark.
+    std::size_t start = text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
     while (start < text.size()) {
         ++lineNumber;
         const std::size_t newline = text.find('\n', start);

@@ -8,7 +8,7 @@
 //
 // Reading takes the same form back. The header is optional; the code column
 // decides which glyph a line is for and the char column is ignored. Lines may
-// end in CR LF; empty lines are skipped.
+// end in CR LF; empty lines and a UTF-8 byte order mark at the start are skipped.
 
 #include <string>
 #include <string_view>

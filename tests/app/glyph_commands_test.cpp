@@ -563,6 +563,20 @@ TEST_F(GlyphCommandTest, RestoreTwiceGivesBackTheFontBeforeTheFirstRestore)
     EXPECT_EQ(run({"diff", path("edited.ff"), fontPath}).exitCode, 0);
 }
 
+// The save keeps the backup beside the file a link leads to; restore looks there.
+TEST_F(GlyphCommandTest, RestoreOfALinkedFontFindsTheBackupOfTheLinkedFile)
+{
+    const Ttipofont1 original = textFont();
+    const std::string target = font(original, "real.ff");
+    fs::create_symlink(target, path("link.ff"));
+    runQuietly({"edit", path("link.ff"), "A", "clear"});
+    ASSERT_TRUE(fs::is_symlink(path("link.ff")));
+    ASSERT_TRUE(fs::exists(target + ".bak"));
+    runQuietly({"restore", path("link.ff"), "A"});
+    EXPECT_EQ(loadFont(target).letters[64], original.letters[64]);
+    EXPECT_EQ(folder(), (std::set<std::string>{"real.ff", "real.ff.bak", "link.ff"}));
+}
+
 TEST_F(GlyphCommandTest, RestoreFromANamedBackup)
 {
     const Ttipofont1 original = textFont();
@@ -652,6 +666,11 @@ INSTANTIATE_TEST_SUITE_P(
                        ""},
         WidthTableCase{
             "CrLfAndNoLastNewline", "code,char,width\r\n65,A,9\r\n66,B,2", {{65, 9}, {66, 2}}, ""},
+        WidthTableCase{"ByteOrderMark",
+                       "\xEF\xBB\xBF"
+                       "code,char,width\n65,A,9\n",
+                       {{65, 9}},
+                       ""},
         WidthTableCase{"BlankLinesAndSpaces", "\n 65 ,A, 9\n\n", {{65, 9}}, ""},
         WidthTableCase{
             "WidestAndAbsent", "128,,255\n1,,4\n2,,4\n", {{128, 255}}, "skipped 2 absent glyphs"}),
