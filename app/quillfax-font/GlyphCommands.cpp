@@ -78,7 +78,7 @@ std::vector<GlyphEditOp> editOps(ToolArgs ops)
     return parsed;
 }
 
-// Applies `op` to each present glyph of `glyphs`; returns how many were absent.
+// Applies `ops`, in order, to each present glyph of `glyphs`; returns how many were absent.
 std::size_t applyToPresent(Ttipofont1& font, const std::vector<int>& glyphs,
                            const std::vector<GlyphEditOp>& ops)
 {
