@@ -71,6 +71,25 @@ constexpr std::array<std::uint8_t, 256> makeAnsiToOem()
 
 constexpr std::array<std::uint8_t, 256> kAnsiToOem = makeAnsiToOem();
 
+}  // namespace
+
+std::uint8_t OemCode(std::uint8_t c) { return kAnsiToOem[c]; }
+
+char32_t ansiToUnicode(std::uint8_t c) { return ansiUnicode(c); }
+char32_t oemToUnicode(std::uint8_t c) { return oemUnicode(c); }
+std::optional<std::uint8_t> unicodeToAnsi(char32_t u) { return byteOf<ansiUnicode>(u); }
+std::optional<std::uint8_t> unicodeToOem(char32_t u) { return byteOf<oemUnicode>(u); }
+
+char32_t oemRoundTrip(char32_t typed)
+{
+    const auto ansi = unicodeToAnsi(typed);
+    if (!ansi) {
+        return kNoCounterpart;
+    }
+    const auto back = unicodeToAnsi(oemToUnicode(OemCode(*ansi)));
+    return back ? ansiToUnicode(*back) : char32_t{kNoCounterpart};
+}
+
 void appendUtf8(std::string& out, char32_t u)
 {
     auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
@@ -90,25 +109,6 @@ void appendUtf8(std::string& out, char32_t u)
         put(0x80 | ((c >> 6) & 0x3F));
         put(0x80 | (c & 0x3F));
     }
-}
-
-}  // namespace
-
-std::uint8_t OemCode(std::uint8_t c) { return kAnsiToOem[c]; }
-
-char32_t ansiToUnicode(std::uint8_t c) { return ansiUnicode(c); }
-char32_t oemToUnicode(std::uint8_t c) { return oemUnicode(c); }
-std::optional<std::uint8_t> unicodeToAnsi(char32_t u) { return byteOf<ansiUnicode>(u); }
-std::optional<std::uint8_t> unicodeToOem(char32_t u) { return byteOf<oemUnicode>(u); }
-
-char32_t oemRoundTrip(char32_t typed)
-{
-    const auto ansi = unicodeToAnsi(typed);
-    if (!ansi) {
-        return kNoCounterpart;
-    }
-    const auto back = unicodeToAnsi(oemToUnicode(OemCode(*ansi)));
-    return back ? ansiToUnicode(*back) : char32_t{kNoCounterpart};
 }
 
 std::string ansiTextToUtf8(const std::string& ansi)

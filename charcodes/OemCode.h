@@ -22,6 +22,8 @@ std::optional<std::uint8_t> unicodeToOem(char32_t u);
 
 // A text of code page 1252 bytes in UTF-8, for messages.
 std::string ansiTextToUtf8(const std::string& ansi);
+// Appends the code point `u` (at most U+10FFFF) to `out` in UTF-8.
+void appendUtf8(std::string& out, char32_t u);
 
 // What an edit with OEM conversion keeps of a typed character: converted to
 // the OEM code page and back to the ANSI one. Characters outside 1252, and

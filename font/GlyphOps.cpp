@@ -113,9 +113,16 @@ void copyGlyph(Ttipofont1& font, int from, int to)
 {
     checkSlot(from);
     checkSlot(to);
-    const TLetter& source = font.letters[static_cast<std::size_t>(from)];
+    putGlyph(font, to, font.letters[static_cast<std::size_t>(from)]);
+    // The window's copy leaves its target present, even when the source is absent.
+    font.letters[static_cast<std::size_t>(to)].present = 1;
+}
+
+void putGlyph(Ttipofont1& font, int to, const TLetter& source)
+{
+    checkSlot(to);
     TLetter& target = font.letters[static_cast<std::size_t>(to)];
-    target.present = 1;
+    target.present = source.present;
     target.width = source.width;
     target.height = source.height;
     target.pixels = source.pixels;  // a new array of its own

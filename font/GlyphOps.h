@@ -44,4 +44,10 @@ bool setGlyphWidth(Ttipofont1& font, int index, int newWidth);
 // changes nothing but its present flag.
 void copyGlyph(Ttipofont1& font, int from, int to);
 
+// The copying itself, also between fonts: glyph `to` of `font` becomes exactly
+// `source`, present or absent, with its own copy of the pixels; width-table
+// entry `to` follows. An index outside 0..127: std::out_of_range. The caller
+// sees that the heights fit (a present source has the font height).
+void putGlyph(Ttipofont1& font, int to, const TLetter& source);
+
 }  // namespace quillfax

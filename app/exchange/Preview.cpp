@@ -155,14 +155,16 @@ Preview renderPreview(const Ttipofont1& font, std::u32string_view text, int scal
     return preview;
 }
 
-std::vector<std::uint8_t> encodePreviewPng(const Preview& preview)
+std::vector<std::uint8_t> encodePreviewPng(const Preview& preview,
+                                           const std::array<std::uint32_t, 4>& colours)
 {
     const bool usesPlaceholder =
         std::find(preview.picture.indices.begin(), preview.picture.indices.end(),
                   kPlaceholderColour) != preview.picture.indices.end();
+    const std::array<std::uint32_t, 5> palette = {colours[0], colours[1], colours[2], colours[3],
+                                                  kPreviewRgb[kPlaceholderColour]};
     return encodeIndexedPng(
-        preview.picture,
-        std::span(kPreviewRgb).first(usesPlaceholder ? kPreviewRgb.size() : kPaletteSize));
+        preview.picture, std::span(palette).first(usesPlaceholder ? palette.size() : kPaletteSize));
 }
 
 }  // namespace quillfax

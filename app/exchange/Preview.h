@@ -43,8 +43,14 @@ std::optional<std::u32string> decodeUtf8(std::string_view text);
 // outside 1..kMaxPreviewScale is std::invalid_argument.
 Preview renderPreview(const Ttipofont1& font, std::u32string_view text, int scale);
 
-// The editor's four colours, and the placeholder colour after them only when
-// the picture uses it, so that most previews are 2 bits a pixel.
-std::vector<std::uint8_t> encodePreviewPng(const Preview& preview);
+// The background and inks 1 to 3 as the editor shows them, as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 4> kEditorPreviewColours = kPaletteRgb;
+
+// `colours` for the pixel values 0..3 (the game's palette, say), and the
+// placeholder colour after them only when the picture uses it, so that most
+// previews are 2 bits a pixel.
+std::vector<std::uint8_t>
+encodePreviewPng(const Preview& preview,
+                 const std::array<std::uint32_t, 4>& colours = kEditorPreviewColours);
 
 }  // namespace quillfax

@@ -1,11 +1,10 @@
 #include "app/quillfax-font/FontTool.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -17,6 +16,8 @@
 #include "app/exchange/Preview.h"
 #include "app/exchange/SheetPng.h"
 #include "app/quillfax-font/FontJson.h"
+#include "app/quillfax-font/GlyphCommands.h"
+#include "app/quillfax-font/ToolOptions.h"
 #include "base/UserError.h"
 #include "font/Bdf.h"
 #include "font/FontFile.h"
@@ -28,10 +29,12 @@ namespace {
 
 constexpr const char* kProgram = "quillfax-font";
 
-constexpr const char* kUsage =
+// The usage text runs from kUsageHead through the glyph commands to kUsageTail.
+constexpr const char* kUsageHead =
     "Usage: quillfax-font COMMAND ARGUMENTS\n"
     "Check, dump and rewrite FF font files (MADSPACK 2.0 containers), exchange\n"
-    "them with other editors as BDF and PNG, and preview text.\n"
+    "them with other editors as BDF and PNG, preview text, and edit, copy,\n"
+    "restore and compare glyphs.\n"
     "\n"
     "Commands:\n"
     "  info FILE        check FILE as the editor's Open does and print the font\n"
@@ -63,13 +66,16 @@ constexpr const char* kUsage =
     "                   an input that cannot be read changes nothing\n"
     "  import IN.png FILE\n"
     "                   read a glyph sheet and write it to FILE as above\n"
-    "  preview FILE TEXT OUT.png [--scale N]\n"
-    "                   draw TEXT (UTF-8) with the font in the editor's colours: each\n"
+    "  preview FILE TEXT OUT.png [--scale N] [--colours C0,C1,C2,C3]\n"
+    "                   draw TEXT (UTF-8) with the font in the editor's colours, or\n"
+    "                   in the --colours given (the game's palette, say): each\n"
     "                   character is the glyph of its code page 850 code minus one,\n"
     "                   glyphs side by side by their widths; a character without a\n"
     "                   present glyph is an orange box of the max width, and counted\n"
     "                   in a warning. The picture is (sum of the widths) x N wide\n"
-    "                   and height x N high; N is 1 to 32, 1 by default\n"
+    "                   and height x N high; N is 1 to 32, 1 by default\n";
+
+constexpr const char* kUsageTail =
     "\n"
     "The format of export and import follows the extension, .bdf or .png, in\n"
     "either case. A glyph sheet is an indexed-colour PNG of 16 x 9 cells, each\n"
@@ -87,20 +93,46 @@ constexpr const char* kUsage =
     "  -h, --help       print this help and exit\n"
     "  --version        print the program's name and version and exit\n"
     "  --scale N        the size of a font pixel in the preview, in picture pixels\n"
+    "  --colours C0,C1,C2,C3\n"
+    "                   the preview's background and inks 1 to 3 as RRGGBB in hex\n"
+    "  --to GLYPH       copy: the first slot the glyphs go to (a character or #N)\n"
+    "  --from BACKUP    restore: the backup to take the glyphs from\n"
+    "  --set FILE.csv   widths: the table of widths to give the glyphs\n"
+    "  --png OUT.png    diff: also draw the differing glyphs\n"
     "\n"
-    "Exit status: 0 on success, 1 when the command failed, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 when the command failed, 2 on a usage error;\n"
+    "diff exits with 0 when the fonts are the same, 1 when they differ and 2 on\n"
+    "any error.\n"
+    "\n"
+    "Examples:\n"
+    "  quillfax-font edit FONT.FF a-z,#128 flip=h inks=2,1,3\n"
+    "  quillfax-font copy Old.FF New.FF A-Z --to #66\n"
+    "  quillfax-font restore FONT.FF A-Z\n"
+    "  quillfax-font widths FONT.FF > widths.csv\n"
+    "  quillfax-font widths FONT.FF --set widths.csv\n"
+    "  quillfax-font diff FONT.FF FONT.FF.bak --png changes.png\n"
+    "  quillfax-font preview FONT.FF Hello hello.png --colours 000000,FFFFFF,AAAAAA,555555\n";
 
-using Args = std::span<const std::string>;
+std::string usageText()
+{
+    return std::string(kUsageHead) + kGlyphCommandsUsage + kUsageTail + "\n" + kGlyphSelectionUsage;
+}
+
+using Args = ToolArgs;
 
 struct Command {
     const char* name;
     std::size_t argumentCount;
-    void (*run)(Args, std::ostream& out, std::ostream& err, FileSystem& fs);
+    // Returns the exit status.
+    int (*run)(Args, const ToolOptions&, std::ostream& out, std::ostream& err, FileSystem& fs);
     // What is wrong with the arguments beyond their count, "" when nothing.
-    std::string (*usageProblem)(Args) = nullptr;
-    // A "--NAME VALUE" option: its value, or the default, follows the arguments.
-    const char* option = nullptr;
-    const char* optionDefault = nullptr;
+    std::string (*usageProblem)(Args, const ToolOptions&) = nullptr;
+    // The "--NAME VALUE" options the command takes.
+    std::array<const char*, 2> options{};
+    // argumentCount is the least; more may follow.
+    bool moreArguments = false;
+    // The exit status when the command fails.
+    int failureStatus = kExitFailure;
 };
 
 std::size_t presentGlyphCount(const Ttipofont1& font)
@@ -109,7 +141,7 @@ std::size_t presentGlyphCount(const Ttipofont1& font)
                                                   [](const TLetter& l) { return l.present != 0; }));
 }
 
-void runInfo(Args args, std::ostream& out, std::ostream&, FileSystem& fs)
+void runInfo(Args args, const ToolOptions&, std::ostream& out, std::ostream&, FileSystem& fs)
 {
     const std::string& fileName = args[0];
     const LoadedFont loaded = openFontFile(fileName, fs);
@@ -125,7 +157,7 @@ void runInfo(Args args, std::ostream& out, std::ostream&, FileSystem& fs)
         << "packed size: " << packedSize << '\n';
 }
 
-void runDump(Args args, std::ostream& out, std::ostream&, FileSystem& fs)
+void runDump(Args args, const ToolOptions&, std::ostream& out, std::ostream&, FileSystem& fs)
 {
     out << fontToJson(openFontFile(args[0], fs).font);
 }
@@ -135,7 +167,7 @@ void printWarning(std::ostream& err, const std::string& message)
     err << kProgram << ": warning: " << message << '\n';
 }
 
-void runResave(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
+void runResave(Args args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& fileName = args[0];
     LoadedFont loaded = openFontFile(fileName, fs);
@@ -143,13 +175,13 @@ void runResave(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
                  [&err](const std::string& message) { printWarning(err, message); });
 }
 
-void runUnpack(Args args, std::ostream&, std::ostream&, FileSystem& fs)
+void runUnpack(Args args, const ToolOptions&, std::ostream&, std::ostream&, FileSystem& fs)
 {
     const ByteBuffer unpacked = readFontFileData(args[0], fs);
     writeFileReplacing(args[1], unpacked, fs);
 }
 
-void runPack(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
+void runPack(Args args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
@@ -197,30 +229,22 @@ std::string formatProblem(const std::string& command, const std::string& fileNam
     return command + " takes the format from the extension, .bdf or .png: \"" + fileName + "\"";
 }
 
-std::string exportUsageProblem(Args args) { return formatProblem("export", args[1]); }
-std::string importUsageProblem(Args args) { return formatProblem("import", args[0]); }
-
-std::optional<int> previewScale(const std::string& text)
+std::string exportUsageProblem(Args args, const ToolOptions&)
 {
-    int scale = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
-    if (error != std::errc{} || end != text.data() + text.size() || scale < 1 ||
-        scale > kMaxPreviewScale) {
-        return std::nullopt;
-    }
-    return scale;
+    return formatProblem("export", args[1]);
+}
+std::string importUsageProblem(Args args, const ToolOptions&)
+{
+    return formatProblem("import", args[0]);
 }
 
-std::string previewUsageProblem(Args args)
+std::string previewUsageProblem(Args args, const ToolOptions&)
 {
     if (args[1].empty()) {
         return "the preview TEXT is empty";
     }
     if (!decodeUtf8(args[1])) {
         return "the preview TEXT is not valid UTF-8";
-    }
-    if (!previewScale(args[3])) {
-        return "--scale takes a whole number from 1 to 32, not \"" + args[3] + "\"";
     }
     return "";
 }
@@ -247,7 +271,7 @@ std::vector<std::uint8_t> readImportFile(const std::string& fileName, std::size_
     return bytes;
 }
 
-void runExport(Args args, std::ostream&, std::ostream&, FileSystem& fs)
+void runExport(Args args, const ToolOptions&, std::ostream&, std::ostream&, FileSystem& fs)
 {
     const Ttipofont1 font = openFontFile(args[0], fs).font;
     if (exchangeFormatOf(args[1]) == Exchange::Bdf) {
@@ -260,7 +284,7 @@ void runExport(Args args, std::ostream&, std::ostream&, FileSystem& fs)
     }
 }
 
-void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
+void runImport(Args args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
@@ -291,10 +315,11 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     }
 }
 
-void runPreview(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
+void runPreview(Args args, const ToolOptions& options, std::ostream&, std::ostream& err,
+                FileSystem& fs)
 {
     const Ttipofont1 font = openFontFile(args[0], fs).font;
-    const Preview preview = renderPreview(font, *decodeUtf8(args[1]), *previewScale(args[3]));
+    const Preview preview = renderPreview(font, *decodeUtf8(args[1]), options.scale);
     if (preview.missingCharacters > 0) {
         printWarning(err,
                      std::to_string(preview.missingCharacters) +
@@ -302,23 +327,38 @@ void runPreview(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
                          " no glyph in \"" + args[0] + "\" and " +
                          (preview.missingCharacters == 1 ? "is" : "are") + " drawn as a box");
     }
-    writeFileReplacing(args[2], encodePreviewPng(preview), fs);
+    writeFileReplacing(
+        args[2], encodePreviewPng(preview, options.colours.value_or(kEditorPreviewColours)), fs);
+}
+
+// A command that has no exit status of its own: 0 when it returns.
+template <void (*run)(Args, const ToolOptions&, std::ostream&, std::ostream&, FileSystem&)>
+int succeeds(Args args, const ToolOptions& options, std::ostream& out, std::ostream& err,
+             FileSystem& fs)
+{
+    run(args, options, out, err, fs);
+    return kExitOk;
 }
 
 constexpr Command kCommands[] = {
-    {"info", 1, runInfo},
-    {"dump", 1, runDump},
-    {"resave", 1, runResave},
-    {"unpack", 2, runUnpack},
-    {"pack", 2, runPack},
-    {"export", 2, runExport, exportUsageProblem},
-    {"import", 2, runImport, importUsageProblem},
-    {"preview", 3, runPreview, previewUsageProblem, "--scale", "1"},
+    {"info", 1, succeeds<runInfo>},
+    {"dump", 1, succeeds<runDump>},
+    {"resave", 1, succeeds<runResave>},
+    {"unpack", 2, succeeds<runUnpack>},
+    {"pack", 2, succeeds<runPack>},
+    {"export", 2, succeeds<runExport>, exportUsageProblem},
+    {"import", 2, succeeds<runImport>, importUsageProblem},
+    {"preview", 3, succeeds<runPreview>, previewUsageProblem, {"--scale", "--colours"}},
+    {"edit", 3, succeeds<runEdit>, editUsageProblem, {}, true},
+    {"copy", 3, succeeds<runCopy>, copyUsageProblem, {"--to"}},
+    {"restore", 2, succeeds<runRestore>, restoreUsageProblem, {"--from"}},
+    {"widths", 1, succeeds<runWidths>, nullptr, {"--set"}},
+    {"diff", 2, runDiff, nullptr, {"--png"}, false, kExitUsage},
 };
 
 int usageError(std::ostream& err, const std::string& problem)
 {
-    err << kProgram << ": " << problem << "\n\n" << kUsage;
+    err << kProgram << ": " << problem << "\n\n" << usageText();
     return kExitUsage;
 }
 
@@ -357,7 +397,7 @@ TakenOption takeOption(std::vector<std::string>& args, const std::string& name)
 int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
 {
     if (std::any_of(args.begin(), args.end(), isHelpOption)) {
-        out << kUsage;
+        out << usageText();
         return kExitOk;
     }
     if (std::any_of(args.begin(), args.end(), isVersionOption)) {
@@ -373,25 +413,36 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
         return usageError(err, "unknown command \"" + args[0] + "\"");
     }
     std::vector<std::string> commandArgs(args.begin() + 1, args.end());
-    std::string optionValue;
-    if (command->option != nullptr) {
-        const TakenOption taken = takeOption(commandArgs, command->option);
-        if (taken.valueMissing) {
-            return usageError(err, std::string(command->option) + " needs a value");
+    std::vector<std::pair<std::string, std::string>> optionValues;
+    for (const char* option : command->options) {
+        if (option == nullptr) {
+            continue;
         }
-        optionValue = taken.value.value_or(command->optionDefault);
+        const TakenOption taken = takeOption(commandArgs, option);
+        if (taken.valueMissing) {
+            return usageError(err, std::string(option) + " needs a value");
+        }
+        if (taken.value) {
+            optionValues.emplace_back(option, *taken.value);
+        }
     }
-    if (commandArgs.size() != command->argumentCount) {
+    const std::size_t count = command->argumentCount;
+    if (commandArgs.size() < count || (commandArgs.size() > count && !command->moreArguments)) {
         return usageError(err, std::string(command->name) + " takes " +
-                                   std::to_string(command->argumentCount) +
-                                   (command->argumentCount == 1 ? " argument" : " arguments") +
-                                   ", " + std::to_string(commandArgs.size()) + " given");
+                                   (command->moreArguments ? "at least " : "") +
+                                   std::to_string(count) +
+                                   (count == 1 ? " argument" : " arguments") + ", " +
+                                   std::to_string(commandArgs.size()) + " given");
     }
-    if (command->option != nullptr) {
-        commandArgs.push_back(optionValue);
+    ToolOptions options;
+    for (const auto& [name, value] : optionValues) {
+        const std::string problem = takeOptionValue(name, value, options);
+        if (!problem.empty()) {
+            return usageError(err, problem);
+        }
     }
     if (command->usageProblem != nullptr) {
-        const std::string problem = command->usageProblem(commandArgs);
+        const std::string problem = command->usageProblem(commandArgs, options);
         if (!problem.empty()) {
             return usageError(err, problem);
         }
@@ -401,26 +452,28 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
         return usageError(err, "a file name is empty");
     }
 
+    const int failed = command->failureStatus;
+    int status = kExitOk;
     try {
-        command->run(commandArgs, out, err, fs);
+        status = command->run(commandArgs, options, out, err, fs);
     } catch (const UserError& error) {
         err << kProgram << ": " << error.what() << '\n';
-        return kExitFailure;
+        return failed;
     } catch (const std::bad_alloc&) {
         err << kProgram << ": out of memory\n";
-        return kExitFailure;
+        return failed;
     } catch (const std::exception& error) {
         // A fault of this program rather than of the input; still no crash.
         err << kProgram << ": internal error: " << error.what() << '\n';
-        return kExitFailure;
+        return failed;
     }
 
     out.flush();
     if (!out) {
         err << kProgram << ": cannot write the output: " << kStreamWriteError << '\n';
-        return kExitFailure;
+        return failed;
     }
-    return kExitOk;
+    return status;
 }
 
 }  // namespace quillfax

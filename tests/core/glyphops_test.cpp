@@ -177,5 +177,50 @@ TEST(CopyGlyph, IntoItsOwnSlotLeavesTheGlyphAsItWas)
     EXPECT_THROW(copyGlyph(font, -1, 1), std::out_of_range);
 }
 
+// --- putGlyph: the copying that the window's copy and the command line share.
+
+struct PutCase {
+    const char* name;
+    std::vector<int> widths;  // of the target font; glyph 1 is the target
+    TLetter source;
+};
+
+class PutGlyph : public testing::TestWithParam<PutCase> {};
+
+TEST_P(PutGlyph, TargetBecomesExactlyTheSource)
+{
+    Ttipofont1 font = test::makeFont(2, GetParam().widths);
+    const Ttipofont1 before = font;
+    TLetter source = GetParam().source;
+
+    putGlyph(font, 1, source);
+
+    EXPECT_EQ(font.letters[1], source);
+    EXPECT_EQ(font.widths[1], source.width);
+    Ttipofont1 others = font;
+    others.letters[1] = before.letters[1];
+    others.widths[1] = before.widths[1];
+    EXPECT_EQ(others, before);
+    if (!source.pixels.empty()) {
+        source.pixels[0] ^= 1;
+        EXPECT_NE(font.letters[1].pixels[0], source.pixels[0]) << "the pixels are shared";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PutGlyph,
+    testing::Values(PutCase{"PresentOverPresent", {3, 4}, letterFromRows({"12", "30"})},
+                    PutCase{"PresentIntoAnEmptySlot", {3, 0}, letterFromRows({"123", "001"})},
+                    PutCase{"AbsentOverPresent", {3, 4}, TLetter{}},
+                    PutCase{"AbsentOverAbsent", {3, 0}, TLetter{}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PutGlyphGuards, RefusesASlotOutsideTheFont)
+{
+    Ttipofont1 font = test::makeFont(2, {3});
+    EXPECT_THROW(putGlyph(font, 128, TLetter{}), std::out_of_range);
+    EXPECT_THROW(putGlyph(font, -1, TLetter{}), std::out_of_range);
+}
+
 }  // namespace
 }  // namespace quillfax

@@ -1,0 +1,106 @@
+#include "app/quillfax-font/ToolOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "app/exchange/Preview.h"
+#include "app/quillfax-font/GlyphSelection.h"
+
+namespace quillfax {
+namespace {
+
+std::string takeScale(const std::string& value, ToolOptions& options)
+{
+    int scale = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+    if (error != std::errc{} || end != value.data() + value.size() || scale < 1 ||
+        scale > kMaxPreviewScale) {
+        return "--scale takes a whole number from 1 to 32, not \"" + value + "\"";
+    }
+    options.scale = scale;
+    return "";
+}
+
+// RRGGBB, or #RRGGBB as pickers show it.
+std::optional<std::uint32_t> hexColour(std::string_view text)
+{
+    if (!text.empty() && text.front() == '#') {
+        text.remove_prefix(1);
+    }
+    std::uint32_t rgb = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rgb, 16);
+    if (text.size() != 6 || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return rgb;
+}
+
+std::string takeColours(const std::string& value, ToolOptions& options)
+{
+    std::array<std::uint32_t, 4> colours{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::size_t comma = value.find(',', start);
+        const bool last = i + 1 == colours.size();
+        if ((comma == std::string::npos) != last) {
+            return "--colours takes four colours C0,C1,C2,C3 (background, inks 1 to 3), not \"" +
+                   value + "\"";
+        }
+        const std::string_view item =
+            std::string_view(value).substr(start, last ? std::string::npos : comma - start);
+        const auto rgb = hexColour(item);
+        if (!rgb) {
+            return "--colours: \"" + std::string(item) + "\" is not a colour RRGGBB in hex";
+        }
+        colours[i] = *rgb;
+        start = comma + 1;
+    }
+    options.colours = colours;
+    return "";
+}
+
+std::string takeToGlyph(const std::string& value, ToolOptions& options)
+{
+    const GlyphSelection glyph = parseSingleGlyph(value);
+    if (!glyph.problem.empty()) {
+        return glyph.problem;
+    }
+    options.toGlyph = glyph.glyphs.front();
+    return "";
+}
+
+std::string takeFileName(const std::string& value, std::string& into)
+{
+    if (value.empty()) {
+        return "a file name is empty";
+    }
+    into = value;
+    return "";
+}
+
+}  // namespace
+
+std::string takeOptionValue(const std::string& name, const std::string& value, ToolOptions& options)
+{
+    if (name == "--scale") {
+        return takeScale(value, options);
+    }
+    if (name == "--colours") {
+        return takeColours(value, options);
+    }
+    if (name == "--to") {
+        return takeToGlyph(value, options);
+    }
+    if (name == "--from") {
+        return takeFileName(value, options.from);
+    }
+    if (name == "--set") {
+        return takeFileName(value, options.set);
+    }
+    if (name == "--png") {
+        return takeFileName(value, options.png);
+    }
+    throw std::invalid_argument("no option " + name);
+}
+
+}  // namespace quillfax
