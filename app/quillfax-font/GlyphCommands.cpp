@@ -7,10 +7,10 @@
 #include "app/quillfax-font/GlyphEditOp.h"
 #include "app/quillfax-font/GlyphSelection.h"
 #include "app/quillfax-font/WidthTable.h"
+#include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "font/FontFile.h"
 #include "font/GlyphOps.h"
-#include "pack/Madspack.h"
 
 namespace quillfax {
 
