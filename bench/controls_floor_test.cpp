@@ -1,6 +1,7 @@
 // The start-up floor holds the editor's controls: the same classes, names,
 // geometry, fonts, texts, settings, menu and tab order as the editor's
-// window, so that its start-up cost stays that of the editor's controls.
+// window, so that its start-up cost stays that of the editor's controls,
+// and none of the editor's logic, so that it stays a floor.
 
 #include <QAction>
 #include <QComboBox>
@@ -15,8 +16,12 @@
 #include <QTest>
 #include <QValidator>
 
-#include "bench/ControlsFloor.h"
+#include <utility>
+
 #include "tests/ui/EditorHarness.h"
+#include "ui/MainWindowControls.h"
+#include "ui/PaintBox.h"
+#include "ui/ValueListEditor.h"
 #include "ui/WidgetBuilding.h"
 
 namespace {
@@ -124,13 +129,16 @@ class ControlsFloorTest : public QObject {
 
 private slots:
     void holdsTheEditorsControls();
+    void hasNoneOfTheEditorsLogic_data();
+    void hasNoneOfTheEditorsLogic();
+    void editorKeepsTheBuiltControls();
 };
 
 void ControlsFloorTest::holdsTheEditorsControls()
 {
     EditorHarness editor;
     QMainWindow floor;
-    buildControlsFloor(floor);
+    buildMainWindowControls(floor);
     // The editor's start writes the selection into Label1; the floor has no start.
     setLabelText(floor.findChild<QLabel*>(QStringLiteral("Label1")), editor.form.Label1->text());
 
@@ -144,6 +152,93 @@ void ControlsFloorTest::holdsTheEditorsControls()
     QCOMPARE(
         floor.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
         23);
+    // Nor does the floor run the editor's start, which fills the colour box.
+    QVERIFY(editor.form.ColorBox1->count() > 0);
+    QCOMPARE(floor.findChild<QComboBox*>(QStringLiteral("ColorBox1"))->count(), 0);
+}
+
+enum class THandler { Paint, MouseDown, MouseMove };
+
+bool hasHandler(const TPaintBox* box, THandler handler)
+{
+    switch (handler) {
+    case THandler::Paint: return static_cast<bool>(box->OnPaint);
+    case THandler::MouseDown: return static_cast<bool>(box->OnMouseDown);
+    case THandler::MouseMove: return static_cast<bool>(box->OnMouseMove);
+    }
+    return false;
+}
+
+void ControlsFloorTest::hasNoneOfTheEditorsLogic_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<THandler>("handler");
+    QTest::newRow("charset paint") << QStringLiteral("PaintBox") << THandler::Paint;
+    QTest::newRow("charset press") << QStringLiteral("PaintBox") << THandler::MouseDown;
+    QTest::newRow("editchar paint") << QStringLiteral("PaintBox_editchar") << THandler::Paint;
+    QTest::newRow("editchar press") << QStringLiteral("PaintBox_editchar") << THandler::MouseDown;
+    QTest::newRow("editchar move") << QStringLiteral("PaintBox_editchar") << THandler::MouseMove;
+}
+
+void ControlsFloorTest::hasNoneOfTheEditorsLogic()
+{
+    QFETCH(QString, box);
+    QFETCH(THandler, handler);
+    EditorHarness editor;
+    QMainWindow floor;
+    buildMainWindowControls(floor);
+
+    QVERIFY(hasHandler(editor.form.findChild<TPaintBox*>(box), handler));
+    QVERIFY(!hasHandler(floor.findChild<TPaintBox*>(box), handler));
+}
+
+// The editor's members are the controls built for it, each under its own name.
+void ControlsFloorTest::editorKeepsTheBuiltControls()
+{
+    EditorHarness editor;
+    TForm1& f = editor.form;
+    const std::pair<const char*, QObject*> members[] = {
+        {"PaintBox", f.PaintBox},
+        {"PaintBox_editchar", f.PaintBox_editchar},
+        {"Label1", f.Label1},
+        {"Label2", f.Label2},
+        {"Label3", f.Label3},
+        {"Label4", f.Label4},
+        {"Label5", f.Label5},
+        {"Label6", f.Label6},
+        {"Label7", f.Label7},
+        {"Label8", f.Label8},
+        {"Label9", f.Label9},
+        {"Label10", f.Label10},
+        {"Label11", f.Label11},
+        {"Label12", f.Label12},
+        {"Label13", f.Label13},
+        {"Edit1", f.Edit1},
+        {"udWidth", f.udWidth},
+        {"udHeight", f.udHeight},
+        {"ColorBox1", f.ColorBox1},
+        {"Button2", f.Button2},
+        {"Edit3", f.Edit3},
+        {"Button3", f.Button3},
+        {"ValueListEditor1", f.ValueListEditor1},
+        {"MainMenu1", f.MainMenu1},
+        {"File1", f.File1},
+        {"OpenFF1", f.OpenFF1},
+        {"SaveAndCompress1", f.SaveAndCompress1},
+        {"N5", f.N5},
+        {"Exit1", f.Exit1},
+        {"Help1", f.Help1},
+        {"About1", f.About1},
+    };
+    for (const auto& [name, member] : members) {
+        const QString expected = QString::fromLatin1(name);
+        QVERIFY2(member != nullptr, name);
+        QCOMPARE(member->objectName(), expected);
+        QCOMPARE(f.findChild<QObject*>(expected), member);
+    }
+    // The spinners' edits are the edits inside them.
+    QCOMPARE(f.edWidth, f.udWidth->findChild<QLineEdit*>());
+    QCOMPARE(f.edHeight, f.udHeight->findChild<QLineEdit*>());
 }
 
 QTEST_MAIN(ControlsFloorTest)

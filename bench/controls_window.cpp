@@ -1,17 +1,19 @@
-// The start-up floor with the editor's controls: the editor's window without
-// its logic, from the start of the process until just after its first paint.
+// The start-up floor with the editor's controls: the editor's window built by
+// the same code, without its logic (no handlers, no font, no first paint of
+// the boxes, no colour items), from the start of the process until just
+// after its first paint.
 
 #include <QApplication>
 #include <QMainWindow>
 
-#include "bench/ControlsFloor.h"
 #include "bench/QuitAfterFirstPaint.h"
+#include "ui/MainWindowControls.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QMainWindow window;
-    buildControlsFloor(window);
+    buildMainWindowControls(window);
     quitAfterFirstPaint(window);
     window.show();
     QApplication::exec();

@@ -23,24 +23,16 @@
 #include "font/GlyphOps.h"
 #include "font/Palette.h"
 #include "ui/GlyphDrawing.h"
+#include "ui/MainWindowControls.h"
 #include "ui/OemConversion.h"
 #include "ui/PaintBox.h"
 #include "ui/PaletteColours.h"
 #include "ui/ValueListEditor.h"
 #include "ui/WidgetBuilding.h"
-#include "ui/WrapButton.h"
 
 using quillfax::TLetter;
 
 namespace {
-
-constexpr int kClientWidth = 977;
-constexpr int kClientHeight = 686;
-constexpr QPoint kClientOrigin(274, 200);
-constexpr int kColourItemHeight = 16;
-// The widest glyph and the tallest font the FF format holds, so that the
-// spinners show every glyph's true size and any width can be typed.
-constexpr int kSpinnerMaximum = 255;
 
 // The ANSI code of the first character of `text`; '?' for one outside code page 1252.
 std::uint8_t firstAnsiCode(const QString& text)
@@ -54,122 +46,74 @@ std::uint8_t firstAnsiCode(const QString& text)
 TForm1::TForm1(TDialogs& dialogs, quillfax::FileSystem& fs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), fs_(fs)
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    setFont(sansFont(11));
-    createMenu();
-    createControls();
-
-    const int menuHeight = MainMenu1->sizeHint().height();
-    setGeometry(kClientOrigin.x(), kClientOrigin.y() - menuHeight, kClientWidth,
-                kClientHeight + menuHeight);
-
+    adoptControls(buildMainWindowControls(*this));
+    connectMenu();
+    connectControls();
     FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::createMenu()
+void TForm1::adoptControls(const TMainWindowControls& controls)
 {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    PaintBox = controls.PaintBox;
+    PaintBox_editchar = controls.PaintBox_editchar;
+    Label1 = controls.Label1;
+    Label2 = controls.Label2;
+    Label3 = controls.Label3;
+    Label4 = controls.Label4;
+    Label5 = controls.Label5;
+    Label6 = controls.Label6;
+    Label7 = controls.Label7;
+    Label8 = controls.Label8;
+    Label9 = controls.Label9;
+    Label10 = controls.Label10;
+    Label11 = controls.Label11;
+    Label12 = controls.Label12;
+    Label13 = controls.Label13;
+    Edit1 = controls.Edit1;
+    udWidth = controls.udWidth;
+    edWidth = controls.edWidth;
+    udHeight = controls.udHeight;
+    edHeight = controls.edHeight;
+    ColorBox1 = controls.ColorBox1;
+    Button2 = controls.Button2;
+    Edit3 = controls.Edit3;
+    Button3 = controls.Button3;
+    ValueListEditor1 = controls.ValueListEditor1;
 
-    File1 = addMenu(MainMenu1, "File1", "&File");
-    OpenFF1 = addMenuItem(File1, "OpenFF1", "Open Charset File .FF...", [this] { OpenFF1Click(); });
-    SaveAndCompress1 = addMenuItem(File1, "SaveAndCompress1", "Save And Compress",
-                                   [this] { SaveAndCompress1Click(); });
-    N5 = File1->addSeparator();
-    N5->setObjectName(QStringLiteral("N5"));
-    Exit1 = addMenuItem(File1, "Exit1", "E&xit", [this] { Exit1Click(); });
-
-    Help1 = addMenu(MainMenu1, "Help1", "&Help");
-    About1 = addMenuItem(Help1, "About1", "&About...", [this] { About1Click(); });
+    MainMenu1 = controls.MainMenu1;
+    File1 = controls.File1;
+    OpenFF1 = controls.OpenFF1;
+    SaveAndCompress1 = controls.SaveAndCompress1;
+    N5 = controls.N5;
+    Exit1 = controls.Exit1;
+    Help1 = controls.Help1;
+    About1 = controls.About1;
 }
 
-void TForm1::createControls()
+void TForm1::connectMenu()
 {
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(client);
+    connect(OpenFF1, &QAction::triggered, this, [this] { OpenFF1Click(); });
+    connect(SaveAndCompress1, &QAction::triggered, this, [this] { SaveAndCompress1Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+}
 
-    PaintBox = new TPaintBox(client);
-    PaintBox->setObjectName(QStringLiteral("PaintBox"));
-    PaintBox->setGeometry(24, 160, 257, 321);
+void TForm1::connectControls()
+{
     PaintBox->OnPaint = [this](TCanvas& canvas) { PaintBoxPaint(canvas); };
     PaintBox->OnMouseDown = [this](int x, int y) { PaintBoxMouseDown(x, y); };
-
-    PaintBox_editchar = new TPaintBox(client);
-    PaintBox_editchar->setObjectName(QStringLiteral("PaintBox_editchar"));
-    PaintBox_editchar->setGeometry(320, 8, 321, 474);
     PaintBox_editchar->OnPaint = [this](TCanvas& canvas) { PaintBox_editcharPaint(canvas); };
     PaintBox_editchar->OnMouseDown = [this](int x, int y) { PaintBox_editcharMouseDown(x, y); };
     PaintBox_editchar->OnMouseMove = [this](int x, int y) { PaintBox_editcharMouseMove(x, y); };
 
-    Label2 = makeLabel(client, "Label2", "X,Y", {672, 303, 25, 19}, sansFont(16, true));
-    Label3 = makeLabel(client, "Label3", "00", {744, 388, 22, 22}, sansFont(19, true));
-    Label4 = makeLabel(client, "Label4", "Wincode", {672, 367, 51, 16}, sansFont(13));
-    Label5 = makeLabel(client, "Label5", "ASCII code", {672, 391, 65, 16}, sansFont(13));
-    Label6 = makeLabel(client, "Label6", "00", {736, 364, 22, 22}, sansFont(19, true));
-    Label7 = makeLabel(client, "Label7", "ASCII symbol", {672, 416, 79, 16}, sansFont(13));
-    Label8 = makeLabel(client, "Label8", "x", {757, 416, 10, 18}, oemFont(19));
-    Label9 = makeLabel(client, "Label9", "Width", {647, 70, 34, 16}, sansFont(13));
-    Label10 = makeLabel(client, "Label10", "Height", {647, 105, 37, 16}, sansFont(13));
-    Label1 = makeLabel(client, "Label1", "00", {223, 127, 18, 19}, sansFont(16, true));
-    Label11 = makeBoxCaption(client, "Label11", "CharSet Box", {24, 487, 66, 16});
-    Label12 = makeBoxCaption(client, "Label12", "EditChar Box", {320, 488, 69, 16});
-    Label13 = makeBoxCaption(client, "Label13", "Colour Select Box", {660, 480, 97, 16});
-
-    Edit1 = new QLineEdit(client);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(672, 335, 25, 26);
-    Edit1->setFont(sansFont(16, true));
-    Edit1->setMaxLength(1);
-    Edit1->setValidator(new TOemConversion(Edit1));
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-
-    // edWidth and udWidth: the spin box's edit is the edit, its arrows the up-down.
-    udWidth = makeSpinner(client, "udWidth", {681, 69, 45, 21}, kSpinnerMaximum);
-    edWidth = udWidth->findChild<QLineEdit*>();
-    // Only the height's up-down is disabled: its edit stays readable and in the tab order.
-    udHeight =
-        makeSpinner(client, "udHeight", {687, 103, 45, 21}, kSpinnerMaximum, TSpinArrows::Disabled);
-    edHeight = udHeight->findChild<QLineEdit*>();
-
-    ColorBox1 = new QComboBox(client);
-    ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
-    ColorBox1->setGeometry(660, 456, 145, 22);
-    ColorBox1->setItemDelegate(new TFixedHeightItemDelegate(kColourItemHeight, ColorBox1));
-    ColorBox1->setIconSize(QSize(12, 12));
-
-    Button2 = new TWrapButton(QStringLiteral("Wider/Tighter"), client);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(738, 66, 79, 55);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-
-    Edit3 = new QLineEdit(client);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setGeometry(799, 193, 28, 21);
-    Edit3->setMaxLength(3);
-
-    Button3 = new TWrapButton(QStringLiteral("Copy current char in position: "), client);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setGeometry(647, 182, 146, 43);
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-
-    ValueListEditor1 = new TValueListEditor(client);
-    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
-    ValueListEditor1->setGeometry(834, 8, 135, 561);
     connect(ValueListEditor1, &TValueListEditor::edited, this, [this] { setModified(true); });
     connect(ValueListEditor1, &TValueListEditor::errorRaised, this,
             [this](const QString& message) { dialogs_.showError(this, message); });
-
-    setTabOrder(Edit1, udWidth);
-    setTabOrder(udWidth, udHeight);
-    setTabOrder(udHeight, ColorBox1);
-    setTabOrder(ColorBox1, Button2);
-    setTabOrder(Button2, Edit3);
-    setTabOrder(Edit3, Button3);
-    setTabOrder(Button3, ValueListEditor1);
 }
 
 template <typename Command>

@@ -26,6 +26,7 @@ class QMenuBar;
 class QPushButton;
 class QSpinBox;
 class TCanvas;
+struct TMainWindowControls;
 class TPaintBox;
 class TValueListEditor;
 
@@ -113,8 +114,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createControls();
-    void createMenu();
+    // Takes over the controls the window was built with, then gives them
+    // their handlers.
+    void adoptControls(const TMainWindowControls& controls);
+    void connectMenu();
+    void connectControls();
     // Runs a command and reports the errors that end it.
     template <typename Command>
     void runCommand(Command&& command);

@@ -1,5 +1,6 @@
 #include "ui/WidgetBuilding.h"
 
+#include <QAction>
 #include <QColor>
 #include <QFontDatabase>
 #include <QLabel>
@@ -142,4 +143,11 @@ QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption)
     QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
+}
+
+QAction* addMenuItem(QMenu* menu, const char* name, const char* caption)
+{
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
 }

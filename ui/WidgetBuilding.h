@@ -3,19 +3,17 @@
 // desktop has, labels that grow to show their text, the spinners, the colour
 // swatches and the menu items.
 
-#include <QAction>
 #include <QFont>
 #include <QIcon>
-#include <QMenu>
 #include <QObject>
 #include <QRect>
 #include <QRgb>
 #include <QString>
 #include <QStyledItemDelegate>
 
-#include <utility>
-
+class QAction;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QSpinBox;
 class QWidget;
@@ -60,12 +58,5 @@ private:
 
 QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption);
 
-// An item of `menu` that runs `handler` when chosen.
-template <typename Handler>
-QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, Handler handler)
-{
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, menu, std::move(handler));
-    return action;
-}
+// An item of `menu`; whoever owns the window connects what it does.
+QAction* addMenuItem(QMenu* menu, const char* name, const char* caption);
