@@ -157,6 +157,8 @@ void ControlsFloorTest::holdsTheEditorsControls()
     QCOMPARE(floor.findChild<QComboBox*>(QStringLiteral("ColorBox1"))->count(), 0);
 }
 
+namespace {
+
 enum class THandler { Paint, MouseDown, MouseMove };
 
 bool hasHandler(const TPaintBox* box, THandler handler)
@@ -168,6 +170,8 @@ bool hasHandler(const TPaintBox* box, THandler handler)
     }
     return false;
 }
+
+}  // namespace
 
 void ControlsFloorTest::hasNoneOfTheEditorsLogic_data()
 {
