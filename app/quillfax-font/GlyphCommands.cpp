@@ -172,8 +172,8 @@ std::string copyUsageProblem(ToolArgs args, const ToolOptions& options)
     }
     const std::size_t last = static_cast<std::size_t>(*options.toGlyph) + glyphs.glyphs.size();
     if (last > kGlyphSlots) {
-        return "--to " + glyphLabel(*options.toGlyph) + " takes " +
-               counted(glyphs.glyphs.size(), "glyph", "glyphs") + " up to code " +
+        return "--to " + glyphLabel(*options.toGlyph) + ": " +
+               counted(glyphs.glyphs.size(), "glyph", "glyphs") + " from there would end at code " +
                std::to_string(last) + ", past the 128 glyphs";
     }
     return "";

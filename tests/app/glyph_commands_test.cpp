@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"CopyPastThe128Glyphs",
                   {"copy", "@2", "@", "a-z", "--to", "#110"},
-                  "--to #110 n takes 26 glyphs up to code 135, past the 128 glyphs"},
+                  "--to #110 n: 26 glyphs from there would end at code 135, past the 128 glyphs"},
         UsageCase{"CopyToARange",
                   {"copy", "@2", "@", "a", "--to", "A-B"},
                   "--to: \"A-B\" is more than one glyph: write a character or #N"},
