@@ -358,7 +358,10 @@ constexpr Command kCommands[] = {
 
 int usageError(std::ostream& err, const std::string& problem)
 {
-    err << kProgram << ": " << problem << "\n\n" << usageText();
+    // The one line of usage and where the rest is: the whole help would scroll
+    // the message itself off the terminal.
+    err << kProgram << ": " << problem << "\n\nUsage: " << kProgram << " COMMAND ARGUMENTS\nRun \""
+        << kProgram << " --help\" for the commands and options.\n";
     return kExitUsage;
 }
 

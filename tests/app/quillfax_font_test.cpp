@@ -110,6 +110,9 @@ TEST_P(UsageErrorTest, PrintsUsageToStandardErrorAndExits2)
     EXPECT_EQ(result.err.rfind(std::string("quillfax-font: ") + GetParam().problem, 0), 0u)
         << result.err;
     EXPECT_NE(result.err.find(kUsageStart), std::string::npos) << result.err;
+    // The message stays in sight: a pointer to --help, not the whole help.
+    EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    EXPECT_LE(std::count(result.err.begin(), result.err.end(), '\n'), 5) << result.err;
     EXPECT_TRUE(folder().empty());
 }
 
