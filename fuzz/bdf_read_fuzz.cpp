@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/UserError.h"
-#include "font/Bdf.h"
+#include "exchange/Bdf.h"
 #include "fuzz/FuzzModel.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "font/Bdf.h"
+#include "exchange/Bdf.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace quillfax::fuzz {

@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exchange/Preview.h"
-#include "app/exchange/SheetPng.h"
+#include "exchange/Bdf.h"
+#include "exchange/FontImport.h"
+#include "exchange/ImportError.h"
+#include "exchange/Preview.h"
+#include "exchange/SheetPng.h"
 #include "app/quillfax-font/FontJson.h"
 #include "base/UserError.h"
-#include "font/Bdf.h"
 #include "font/FontFile.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
@@ -43,26 +45,30 @@ constexpr const char* kUsage =
     "  unpack FILE OUT  write the unpacked data of FILE to OUT, replacing OUT\n"
     "  pack IN FILE     pack the bytes of IN (at least 17) into the container\n"
     "                   FILE; the previous FILE is kept as FILE.bak\n"
-    "  export FILE OUT.bdf\n"
+    "  export FILE OUT.bdf [--inks A,B,C]\n"
     "                   write the font as a BDF of 2 bits per pixel (a greymap that\n"
     "                   FontForge and gbdfed open with all four pixel values): one\n"
     "                   glyph per present glyph, ENCODING its character code (glyph\n"
     "                   index + 1), DWIDTH its width, full cells, FONT_ASCENT the\n"
-    "                   font height and FONT_DESCENT 0\n"
+    "                   font height, FONT_DESCENT 0 and the charset ISO8859-1, which\n"
+    "                   FontForge keeps. Each pixel's grey level is the coverage\n"
+    "                   level whose ink it is under --inks, so ink 1 is full black\n"
     "  export FILE OUT.png\n"
     "                   write the font as a glyph sheet (below)\n"
-    "  import IN.bdf FILE\n"
-    "                   read a BDF of 1 or 2 bits per pixel and write it to the font\n"
-    "                   file FILE as Save And Compress does (a previous FILE is kept\n"
-    "                   as FILE.bak; FILE need not exist). Each glyph's BBX is placed\n"
-    "                   in a cell DWIDTH wide and FONT_ASCENT + FONT_DESCENT high;\n"
-    "                   ENCODING 1 to 128 become glyphs 0 to 127, other glyphs are\n"
-    "                   skipped with a warning. A set pixel of a 1-bit BDF becomes\n"
-    "                   pixel value 1 (ink 1, aqua); 2-bit values stay as they are.\n"
-    "                   What a font file cannot hold is an error naming the glyph;\n"
-    "                   an input that cannot be read changes nothing\n"
-    "  import IN.png FILE\n"
-    "                   read a glyph sheet and write it to FILE as above\n"
+    "  import IN FONT [--size PX] [--mono] [--overhang fit|clip|refuse]\n"
+    "                 [--inks A,B,C]\n"
+    "                   read a font of another program and write it to the font file\n"
+    "                   FONT as Save And Compress does (a previous FONT is kept as\n"
+    "                   FONT.bak; FONT need not exist). IN is told by its content: a\n"
+    "                   BDF (1, 2, 4 or 8 bits a pixel), a PCF (also gzip-compressed),\n"
+    "                   a Windows .FON or .FNT, an OpenType bitmap font (.otb), a\n"
+    "                   TrueType or OpenType outline font, or a glyph sheet (below).\n"
+    "                   Glyph i is code i + 1 of Windows-1252: a Unicode font gives\n"
+    "                   it the glyph of that character (code 128 is the euro sign),\n"
+    "                   any other font its glyph of encoding i + 1. Codes without a\n"
+    "                   glyph stay absent and are counted in a warning. An import in\n"
+    "                   which no glyph lands is an error, and FONT is left alone\n"
+    "  preview FILE TEXT OUT.png [--scale N]\n"
     "  preview FILE TEXT OUT.png [--scale N]\n"
     "                   draw TEXT (UTF-8) with the font in the editor's colours: each\n"
     "                   character is the glyph of its code page 850 code minus one,\n"
@@ -71,8 +77,8 @@ constexpr const char* kUsage =
     "                   in a warning. The picture is (sum of the widths) x N wide\n"
     "                   and height x N high; N is 1 to 32, 1 by default\n"
     "\n"
-    "The format of export and import follows the extension, .bdf or .png, in\n"
-    "either case. A glyph sheet is an indexed-colour PNG of 16 x 9 cells, each\n"
+    "The format of export follows the extension, .bdf or .png, in either case.\n"
+    "A glyph sheet is an indexed-colour PNG of 16 x 9 cells, each\n"
     "max width x height pixels, with a grey gutter of one pixel around every cell.\n"
     "Cell k (column k % 16, row k / 16, counted from 0) holds the glyph of\n"
     "character code k, so \"A\" (code 65) is row 4, column 1; cells 0 and 129 to\n"
@@ -87,10 +93,41 @@ constexpr const char* kUsage =
     "  -h, --help       print this help and exit\n"
     "  --version        print the program's name and version and exit\n"
     "  --scale N        the size of a font pixel in the preview, in picture pixels\n"
+    "  --size PX        the pixel size to render an outline font at (FreeType's\n"
+    "                   size of the em square), needed for outline fonts; in a file\n"
+    "                   of several bitmap sizes, the one PX pixels high\n"
+    "  --mono           render an outline font without anti-aliasing\n"
+    "  --overhang fit   (the default) lose no ink: the font's rows run from the\n"
+    "                   highest ink (at least the ascent) to the lowest (at least\n"
+    "                   the descent), one baseline for all; a glyph with ink left of\n"
+    "                   its origin or past its advance gets a cell wide enough for\n"
+    "                   both, and the widened glyphs are named in a warning\n"
+    "  --overhang clip  cells of advance x (ascent + descent); ink outside is cut\n"
+    "                   and counted in a warning\n"
+    "  --overhang refuse\n"
+    "                   ink outside that cell is an error naming the glyph\n"
+    "  --inks A,B,C     the inks (a permutation of 1, 2 and 3) of the coverage\n"
+    "                   levels 1, 2 and 3 of 3; greys of 4 and 8 bits and anti-\n"
+    "                   aliased outlines are quantised evenly to those levels. The\n"
+    "                   default 3,2,1 makes full coverage ink 1, as a 1-bit pixel\n"
+    "                   is. A glyph sheet keeps its inks; the options of import do\n"
+    "                   not apply to it\n"
     "\n"
     "Exit status: 0 on success, 1 when the command failed, 2 on a usage error.\n";
 
 using Args = std::span<const std::string>;
+
+// An option of a command's own: "--NAME VALUE" (or "--NAME=VALUE"), or a flag "--NAME".
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+};
+
+// A usage error found while the command runs, once the input has been seen.
+class UsageMistake : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct Command {
     const char* name;
@@ -101,6 +138,9 @@ struct Command {
     // A "--NAME VALUE" option: its value, or the default, follows the arguments.
     const char* option = nullptr;
     const char* optionDefault = nullptr;
+    // Options of its own: each one given follows the arguments as "--NAME=VALUE"
+    // ("--NAME" for a flag), in the order given here.
+    std::span<const OptionSpec> options = {};
 };
 
 std::size_t presentGlyphCount(const Ttipofont1& font)
@@ -197,8 +237,98 @@ std::string formatProblem(const std::string& command, const std::string& fileNam
     return command + " takes the format from the extension, .bdf or .png: \"" + fileName + "\"";
 }
 
-std::string exportUsageProblem(Args args) { return formatProblem("export", args[1]); }
-std::string importUsageProblem(Args args) { return formatProblem("import", args[0]); }
+constexpr OptionSpec kExportOptions[] = {{"--inks", true}};
+constexpr OptionSpec kImportOptions[] = {
+    {"--size", true}, {"--mono", false}, {"--overhang", true}, {"--inks", true}};
+
+// The value of "--NAME=VALUE" among a command's options, if given.
+std::optional<std::string> givenOption(Args options, const std::string& name)
+{
+    for (const std::string& option : options) {
+        if (option.rfind(name + "=", 0) == 0) {
+            return option.substr(name.size() + 1);
+        }
+        if (option == name) {
+            return "";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string inksProblem(Args options)
+{
+    const std::optional<std::string> inks = givenOption(options, "--inks");
+    if (inks && !parseInkMapping(*inks)) {
+        return "--inks takes the inks 1, 2 and 3 in some order, as 3,2,1, not \"" + *inks + "\"";
+    }
+    return "";
+}
+
+std::optional<int> pixelSize(const std::string& text)
+{
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc{} || end != text.data() + text.size() || size < 1 || size > 255) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+std::optional<Overhang> overhangOf(const std::string& text)
+{
+    if (text == "fit") {
+        return Overhang::Fit;
+    }
+    if (text == "clip") {
+        return Overhang::Clip;
+    }
+    if (text == "refuse") {
+        return Overhang::Refuse;
+    }
+    return std::nullopt;
+}
+
+std::string exportUsageProblem(Args args)
+{
+    const std::string problem = formatProblem("export", args[1]);
+    if (!problem.empty()) {
+        return problem;
+    }
+    if (givenOption(args.subspan(2), "--inks") && exchangeFormatOf(args[1]) == Exchange::Png) {
+        return "a glyph sheet keeps the inks as they are: --inks does not apply to it";
+    }
+    return inksProblem(args.subspan(2));
+}
+
+std::string importUsageProblem(Args args)
+{
+    const Args options = args.subspan(2);
+    const std::optional<std::string> size = givenOption(options, "--size");
+    if (size && !pixelSize(*size)) {
+        return "--size takes a whole number of pixels from 1 to 255, not \"" + *size + "\"";
+    }
+    const std::optional<std::string> overhang = givenOption(options, "--overhang");
+    if (overhang && !overhangOf(*overhang)) {
+        return "--overhang takes fit, clip or refuse, not \"" + *overhang + "\"";
+    }
+    return inksProblem(options);
+}
+
+ImportOptions importOptionsOf(Args options)
+{
+    ImportOptions result;
+    if (const std::optional<std::string> size = givenOption(options, "--size")) {
+        result.size = pixelSize(*size);
+    }
+    result.mono = givenOption(options, "--mono").has_value();
+    if (const std::optional<std::string> overhang = givenOption(options, "--overhang")) {
+        result.overhang = *overhangOf(*overhang);
+    }
+    if (const std::optional<std::string> inks = givenOption(options, "--inks")) {
+        result.inks = *parseInkMapping(*inks);
+    }
+    return result;
+}
 
 std::optional<int> previewScale(const std::string& text)
 {
@@ -234,24 +364,12 @@ std::string familyNameOf(const std::string& fileName)
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-std::vector<std::uint8_t> readImportFile(const std::string& fileName, std::size_t maxBytes,
-                                         FileSystem& fs)
-{
-    std::vector<std::uint8_t> bytes = fs.read(fileName, maxBytes + 1);
-    if (bytes.size() > maxBytes) {
-        throw importError(fileName,
-                          "it is larger than " + std::to_string(maxBytes >> 20) +
-                              " MiB, far more than any font of 128 glyphs needs",
-                          ErrorKind::TooLarge);
-    }
-    return bytes;
-}
-
 void runExport(Args args, std::ostream&, std::ostream&, FileSystem& fs)
 {
     const Ttipofont1 font = openFontFile(args[0], fs).font;
     if (exchangeFormatOf(args[1]) == Exchange::Bdf) {
-        const std::string text = writeBdf(font, familyNameOf(args[0]));
+        const ImportOptions options = importOptionsOf(args.subspan(2));
+        const std::string text = writeBdf(font, familyNameOf(args[0]), options.inks);
         writeFileReplacing(
             args[1], std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
             fs);
@@ -264,23 +382,19 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
-    Ttipofont1 font;
-    if (exchangeFormatOf(inName) == Exchange::Bdf) {
-        const std::vector<std::uint8_t> bytes = readImportFile(inName, kBdfMaxFileSize, fs);
-        BdfImport imported = readBdf(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), inName);
-        if (imported.skippedGlyphs > 0) {
-            printWarning(err, "skipped " + std::to_string(imported.skippedGlyphs) +
-                                  (imported.skippedGlyphs == 1 ? " glyph" : " glyphs") + " of \"" +
-                                  inName + "\" whose ENCODING is not 1 to 128");
-        }
-        font = std::move(imported.font);
-    } else {
-        font = decodeSheetPng(readImportFile(inName, kSheetPngMaxFileSize, fs), inName);
+    const std::vector<std::uint8_t> bytes = readImportFile(inName, fs);
+    if (isGlyphSheetFile(bytes) && args.size() > 2) {
+        throw UsageMistake("\"" + inName + "\" is a glyph sheet, which keeps its inks and cells "
+                           "as they are: " + args[2].substr(0, args[2].find('=')) +
+                           " does not apply to it");
+    }
+    const FontImport imported = importFont(bytes, inName, importOptionsOf(args.subspan(2)));
+    for (const std::string& notice : imported.notices) {
+        printWarning(err, notice);
     }
     ByteBuffer unpacked;
     try {
-        saveFontFile(fileName, font, unpacked, fs,
+        saveFontFile(fileName, imported.font, unpacked, fs,
                      [&err](const std::string& message) { printWarning(err, message); });
     } catch (const UserError& error) {
         // A font the FF layout cannot hold is refused before any file is touched.
@@ -311,8 +425,8 @@ constexpr Command kCommands[] = {
     {"resave", 1, runResave},
     {"unpack", 2, runUnpack},
     {"pack", 2, runPack},
-    {"export", 2, runExport, exportUsageProblem},
-    {"import", 2, runImport, importUsageProblem},
+    {"export", 2, runExport, exportUsageProblem, nullptr, nullptr, kExportOptions},
+    {"import", 2, runImport, importUsageProblem, nullptr, nullptr, kImportOptions},
     {"preview", 3, runPreview, previewUsageProblem, "--scale", "1"},
 };
 
@@ -381,6 +495,24 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
         }
         optionValue = taken.value.value_or(command->optionDefault);
     }
+    std::vector<std::string> ownOptions;
+    for (const OptionSpec& spec : command->options) {
+        if (!spec.takesValue) {
+            const auto given = std::remove(commandArgs.begin(), commandArgs.end(), spec.name);
+            if (given != commandArgs.end()) {
+                ownOptions.push_back(spec.name);
+            }
+            commandArgs.erase(given, commandArgs.end());
+            continue;
+        }
+        const TakenOption taken = takeOption(commandArgs, spec.name);
+        if (taken.valueMissing) {
+            return usageError(err, std::string(spec.name) + " needs a value");
+        }
+        if (taken.value) {
+            ownOptions.push_back(std::string(spec.name) + "=" + *taken.value);
+        }
+    }
     if (commandArgs.size() != command->argumentCount) {
         return usageError(err, std::string(command->name) + " takes " +
                                    std::to_string(command->argumentCount) +
@@ -390,6 +522,7 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
     if (command->option != nullptr) {
         commandArgs.push_back(optionValue);
     }
+    commandArgs.insert(commandArgs.end(), ownOptions.begin(), ownOptions.end());
     if (command->usageProblem != nullptr) {
         const std::string problem = command->usageProblem(commandArgs);
         if (!problem.empty()) {
@@ -403,6 +536,8 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
 
     try {
         command->run(commandArgs, out, err, fs);
+    } catch (const UsageMistake& mistake) {
+        return usageError(err, mistake.what());
     } catch (const UserError& error) {
         err << kProgram << ": " << error.what() << '\n';
         return kExitFailure;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/Png.h"
-#include "app/exchange/Preview.h"
+#include "exchange/Png.h"
+#include "exchange/Preview.h"
 #include "base/FileSystem.h"
-#include "font/Bdf.h"
+#include "exchange/Bdf.h"
 #include "font/FontFile.h"
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
 #include "pack/Madspack.h"
 #include "tests/app/ToolProcess.h"
 #include "tests/app/ToolTest.h"

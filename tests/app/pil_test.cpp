@@ -12,7 +12,7 @@
 #include "base/ByteBuffer.h"
 #include "base/FileSystem.h"
 #include "font/FontFile.h"
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
 #include "tests/app/Peers.h"
 #include "tests/app/ToolTest.h"
 #include "tests/support/TestFonts.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The glyph sheet (font/GlyphSheet.h) as a PNG file: indexed colour, the six
+// The glyph sheet (exchange/GlyphSheet.h) as a PNG file: indexed colour, the six
 // sheet colours as palette entries 0 to 5 (4 bits a pixel), and two text
 // chunks that explain the layout to a person; nothing is read back from them.
 //
