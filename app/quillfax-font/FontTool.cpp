@@ -69,7 +69,6 @@ constexpr const char* kUsage =
     "                   glyph stay absent and are counted in a warning. An import in\n"
     "                   which no glyph lands is an error, and FONT is left alone\n"
     "  preview FILE TEXT OUT.png [--scale N]\n"
-    "  preview FILE TEXT OUT.png [--scale N]\n"
     "                   draw TEXT (UTF-8) with the font in the editor's colours: each\n"
     "                   character is the glyph of its code page 850 code minus one,\n"
     "                   glyphs side by side by their widths; a character without a\n"

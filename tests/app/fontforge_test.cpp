@@ -72,7 +72,8 @@ TEST_F(FontForgeTest, GivesBackExactlyTheSameGlyphsAndWidths)
 
     result = run({"import", path("theirs.bdf"), path("back.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "quillfax-font: warning: 118 codes of 1 to 128 have no glyph in \"" +
+                              path("theirs.bdf") + "\" and stay absent\n");
     PosixFileSystem files;
     EXPECT_EQ(openFontFile(path("back.ff"), files).font, test::asSavedAndLoaded(font));
 }
