@@ -388,9 +388,6 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
                            " does not apply to it");
     }
     const FontImport imported = importFont(bytes, inName, importOptionsOf(args.subspan(2)));
-    for (const std::string& notice : imported.notices) {
-        printWarning(err, notice);
-    }
     ByteBuffer unpacked;
     try {
         saveFontFile(fileName, imported.font, unpacked, fs,
@@ -401,6 +398,10 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
             throw importError(inName, error.what(), ErrorKind::TooLarge);
         }
         throw;
+    }
+    // Told once the font is saved: what the import left out or changed.
+    for (const std::string& notice : imported.notices) {
+        printWarning(err, notice);
     }
 }
 

@@ -54,6 +54,20 @@ protected:
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "");
     }
+
+    // Runs an import and expects it to succeed, warning at most of the codes
+    // that have no glyph (a BDF names only the present glyphs).
+    void runImport(const std::vector<std::string>& args) const
+    {
+        const ToolRun result = run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        if (!result.err.empty()) {
+            EXPECT_THAT(result.err, ::testing::MatchesRegex("quillfax-font: warning: [0-9]+ codes "
+                                                            "of 1 to 128 have no glyph in .* and "
+                                                            "stay absent\n"));
+        }
+    }
 };
 
 // --- usage ------------------------------------------------------------------
@@ -176,7 +190,7 @@ TEST_P(FormatTest, ExportAndImportGiveBackTheSameFont)
     const std::string exported = path(std::string("font.") + GetParam());
     test::writeFontFile(path("font.ff"), exchangeFont());
     runQuietly({"export", path("font.ff"), exported});
-    runQuietly({"import", exported, path("new.ff")});
+    runImport({"import", exported, path("new.ff")});
     EXPECT_EQ(openFont(path("new.ff")), asSavedAndLoaded(exchangeFont()));
     // A new font file: nothing to back up and nothing to warn about.
     EXPECT_EQ(folder(),
@@ -191,7 +205,7 @@ TEST_P(FormatTest, ImportKeepsThePreviousFontAsBackup)
     const Bytes previous = test::fontFileBytes(test::twoGlyphFont());
     writeFileBytes(path("old.ff"), previous);
 
-    runQuietly({"import", exported, path("old.ff")});
+    runImport({"import", exported, path("old.ff")});
     EXPECT_EQ(readFileBytes(path("old.ff")), test::fontFileBytes(exchangeFont()));
     EXPECT_EQ(readFileBytes(path("old.ff.bak")), previous);
 }
@@ -202,7 +216,7 @@ TEST_P(FormatTest, ExportReplacesAnOlderFileWhole)
     writeFileBytes(exported, Bytes(100000, 0xEE));
     test::writeFontFile(path("font.ff"), test::twoGlyphFont());
     runQuietly({"export", path("font.ff"), exported});
-    runQuietly({"import", exported, path("new.ff")});
+    runImport({"import", exported, path("new.ff")});
     EXPECT_EQ(openFont(path("new.ff")), test::twoGlyphFont());
     EXPECT_EQ(folder(),
               (std::set<std::string>{"font.ff", std::string("font.") + GetParam(), "new.ff"}));
