@@ -28,11 +28,11 @@ struct FreeTypeErrorText {
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST \
-    {                     \
-        0, nullptr        \
-    }                     \
-    }                     \
+#define FT_ERROR_END_LIST                                                                          \
+    {                                                                                              \
+        0, nullptr                                                                                 \
+    }                                                                                              \
+    }                                                                                              \
     ;
 constexpr FreeTypeErrorText kFreeTypeErrors[] =
 #include FT_ERRORS_H
@@ -142,9 +142,9 @@ public:
             return;
         }
         if (budget_.exceeded || error == FT_Err_Out_Of_Memory) {
-            throw importError(fileName_, what + ": reading it needs more than " +
-                                             std::to_string(kFreeTypeMemoryLimit >> 20) +
-                                             " MiB of memory",
+            throw importError(fileName_,
+                              what + ": reading it needs more than " +
+                                  std::to_string(kFreeTypeMemoryLimit >> 20) + " MiB of memory",
                               ErrorKind::TooLarge);
         }
         throw importError(fileName_, what + ": " + freeTypeReason(error));
@@ -205,7 +205,10 @@ std::string listOfSizes(const std::vector<Strike>& strikes)
     heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
     std::string list;
     for (std::size_t i = 0; i < heights.size(); ++i) {
-        list += (i == 0 ? "" : i + 1 == heights.size() ? " and " : ", ") + std::to_string(heights[i]);
+        list += (i == 0                    ? ""
+                 : i + 1 == heights.size() ? " and "
+                                           : ", ") +
+                std::to_string(heights[i]);
     }
     return list;
 }
@@ -218,9 +221,8 @@ Strike pickStrike(const std::vector<Strike>& strikes, const ImportOptions& optio
         throw importError(fileName, "it holds neither outlines nor bitmaps");
     }
     if (options.size) {
-        const auto match = std::find_if(strikes.begin(), strikes.end(), [&](const Strike& s) {
-            return s.height == *options.size;
-        });
+        const auto match = std::find_if(strikes.begin(), strikes.end(),
+                                        [&](const Strike& s) { return s.height == *options.size; });
         if (match == strikes.end()) {
             throw importError(fileName, "it has no size of " + std::to_string(*options.size) +
                                             " pixels; its sizes are " + listOfSizes(strikes) +
@@ -229,8 +231,8 @@ Strike pickStrike(const std::vector<Strike>& strikes, const ImportOptions& optio
         return *match;
     }
     if (strikes.size() > 1) {
-        throw importError(fileName, "it holds " + std::to_string(strikes.size()) +
-                                        " sizes, " + listOfSizes(strikes) +
+        throw importError(fileName, "it holds " + std::to_string(strikes.size()) + " sizes, " +
+                                        listOfSizes(strikes) +
                                         " pixels high; pick one with --size PX");
     }
     return strikes.front();
@@ -287,12 +289,9 @@ FT_ULong charCodeOf(int code, Codes codes)
 {
     const auto byte = static_cast<std::uint8_t>(code);
     switch (codes) {
-    case Codes::Unicode:
-        return ansiToUnicode(byte);
-    case Codes::Symbol:
-        return 0xF000u + byte;
-    case Codes::OwnEncoding:
-        break;
+    case Codes::Unicode: return ansiToUnicode(byte);
+    case Codes::Symbol: return 0xF000u + byte;
+    case Codes::OwnEncoding: break;
     }
     return byte;
 }
@@ -338,7 +337,8 @@ std::vector<std::uint8_t> pixelsOf(const FT_Bitmap& bitmap, const InkMapping& in
     }
     const std::size_t width = bitmap.width;
     const std::size_t rows = bitmap.rows;
-    const std::size_t stride = static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
+    const std::size_t stride =
+        static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
     std::vector<std::uint8_t> pixels(width * rows, 0);
     for (std::size_t r = 0; r < rows; ++r) {
         // A negative pitch keeps the rows from the bottom up.
@@ -346,23 +346,16 @@ std::vector<std::uint8_t> pixelsOf(const FT_Bitmap& bitmap, const InkMapping& in
         const unsigned char* row = bitmap.buffer + stored * stride;
         for (std::size_t c = 0; c < width; ++c) {
             const std::size_t bit = c * bits;
-            const unsigned value =
-                (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1u);
+            const unsigned value = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1u);
             pixels[r * width + c] = inkOfLevel(inks, coverageLevel(std::min(value, max), max));
         }
     }
     return pixels;
 }
 
-int pixelsOf26Dot6(FT_Pos value)
-{
-    return static_cast<int>((value + 32) >> 6);
-}
+int pixelsOf26Dot6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
-int ceilingOf26Dot6(FT_Pos value)
-{
-    return static_cast<int>((value + 63) >> 6);
-}
+int ceilingOf26Dot6(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
 
 // --- the import -----------------------------------------------------------
 
@@ -385,7 +378,8 @@ public:
             if (strike.face != 0) {
                 face = openFace(library_, file_, strike.face);
             }
-            library_.check(FT_Select_Size(face.get(), strike.strike), "FreeType cannot pick its size");
+            library_.check(FT_Select_Size(face.get(), strike.strike),
+                           "FreeType cannot pick its size");
         }
         const Codes codes = selectCodes(face.get(), fileName_);
 
@@ -427,9 +421,9 @@ private:
         library_.check(FT_Load_Glyph(face, index, flags), "FreeType cannot load " + glyph.name);
         FT_GlyphSlot slot = face->glyph;
         if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
-            library_.check(FT_Render_Glyph(slot, options_.mono ? FT_RENDER_MODE_MONO
-                                                               : FT_RENDER_MODE_NORMAL),
-                           "FreeType cannot render " + glyph.name);
+            library_.check(
+                FT_Render_Glyph(slot, options_.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL),
+                "FreeType cannot render " + glyph.name);
         }
         glyph.advance = pixelsOf26Dot6(slot->advance.x);
         glyph.left = slot->bitmap_left;
@@ -443,20 +437,19 @@ private:
     FontImport finish(Placement placement, SourceMetrics metrics, int missing, bool none) const
     {
         FontImport result;
-        const bool anyPresent = std::any_of(placement.font.letters.begin(),
-                                            placement.font.letters.end(),
-                                            [](const TLetter& l) { return l.present != 0; });
+        const bool anyPresent =
+            std::any_of(placement.font.letters.begin(), placement.font.letters.end(),
+                        [](const TLetter& l) { return l.present != 0; });
         if (!anyPresent) {
             throw importError(fileName_, none ? "it has no glyph for any of the codes 1 to 128"
                                               : "its glyphs of the codes 1 to 128 are all 0 "
                                                 "pixels wide");
         }
         if (missing > 0) {
-            result.notices.push_back(std::to_string(missing) +
-                                     (missing == 1 ? " code" : " codes") + " of 1 to 128 " +
-                                     (missing == 1 ? "has" : "have") + " no glyph in \"" +
-                                     fileName_ + "\" and " + (missing == 1 ? "stays" : "stay") +
-                                     " absent");
+            result.notices.push_back(std::to_string(missing) + (missing == 1 ? " code" : " codes") +
+                                     " of 1 to 128 " + (missing == 1 ? "has" : "have") +
+                                     " no glyph in \"" + fileName_ + "\" and " +
+                                     (missing == 1 ? "stays" : "stay") + " absent");
         }
         if (!placement.widened.empty()) {
             result.notices.push_back("widened " + countOf(placement.widened.size(), "glyph") +
@@ -465,12 +458,11 @@ private:
         }
         const int sourceHeight = metrics.ascent + metrics.descent;
         if (placement.font.height > sourceHeight && !placement.tallestInk.empty()) {
-            result.notices.push_back("the font is " +
-                                     std::to_string(static_cast<int>(placement.font.height)) +
-                                     " pixels high, " +
-                                     std::to_string(placement.font.height - sourceHeight) +
-                                     " more than its ascent + descent, to keep the ink of " +
-                                     placement.tallestInk + " and others");
+            result.notices.push_back(
+                "the font is " + std::to_string(static_cast<int>(placement.font.height)) +
+                " pixels high, " + std::to_string(placement.font.height - sourceHeight) +
+                " more than its ascent + descent, to keep the ink of " + placement.tallestInk +
+                " and others");
         }
         if (!placement.clipped.empty()) {
             result.notices.push_back(

@@ -113,7 +113,7 @@ private:
                     lowest = glyphs[i];
                 }
             }
-            result_.tallestInk = highest != nullptr ? highest->name
+            result_.tallestInk = highest != nullptr  ? highest->name
                                  : lowest != nullptr ? lowest->name
                                                      : "";
         }
@@ -164,9 +164,9 @@ private:
         for (int r = 0; r < glyph.rows; ++r) {
             const long long row = above_ - glyph.top + r;
             for (int c = 0; c < glyph.width; ++c) {
-                const std::uint8_t value =
-                    glyph.pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(glyph.width) +
-                                 static_cast<std::size_t>(c)];
+                const std::uint8_t value = glyph.pixels[static_cast<std::size_t>(r) *
+                                                            static_cast<std::size_t>(glyph.width) +
+                                                        static_cast<std::size_t>(c)];
                 if (value == 0) {
                     continue;
                 }

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "base/UserError.h"
-#include "font/CellGeometry.h"
 #include "exchange/ImportError.h"
+#include "font/CellGeometry.h"
 
 namespace quillfax {
 namespace {

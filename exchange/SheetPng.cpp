@@ -1,9 +1,9 @@
 #include "exchange/SheetPng.h"
 
-#include "exchange/Png.h"
 #include "base/UserError.h"
-#include "exchange/ImportError.h"
 #include "exchange/GlyphSheet.h"
+#include "exchange/ImportError.h"
+#include "exchange/Png.h"
 
 namespace quillfax {
 namespace {

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/quillfax-font/FontJson.h"
+#include "base/UserError.h"
 #include "exchange/Bdf.h"
 #include "exchange/FontImport.h"
 #include "exchange/ImportError.h"
 #include "exchange/Preview.h"
 #include "exchange/SheetPng.h"
-#include "app/quillfax-font/FontJson.h"
-#include "base/UserError.h"
 #include "font/FontFile.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
@@ -383,9 +383,10 @@ void runImport(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     const std::string& fileName = args[1];
     const std::vector<std::uint8_t> bytes = readImportFile(inName, fs);
     if (isGlyphSheetFile(bytes) && args.size() > 2) {
-        throw UsageMistake("\"" + inName + "\" is a glyph sheet, which keeps its inks and cells "
-                           "as they are: " + args[2].substr(0, args[2].find('=')) +
-                           " does not apply to it");
+        throw UsageMistake("\"" + inName +
+                           "\" is a glyph sheet, which keeps its inks and cells "
+                           "as they are: " +
+                           args[2].substr(0, args[2].find('=')) + " does not apply to it");
     }
     const FontImport imported = importFont(bytes, inName, importOptionsOf(args.subspan(2)));
     ByteBuffer unpacked;

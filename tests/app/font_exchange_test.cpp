@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SizeNotANumber",
                   {"import", "--size", "12px", "in.ttf", "font.ff"},
                   "--size takes a whole number of pixels from 1 to 255, not \"12px\""},
-        UsageCase{"SizeWithoutValue", {"import", "in.ttf", "font.ff", "--size"}, "--size needs a value"},
+        UsageCase{
+            "SizeWithoutValue", {"import", "in.ttf", "font.ff", "--size"}, "--size needs a value"},
         UsageCase{"OverhangOfAnotherKind",
                   {"import", "in.bdf", "font.ff", "--overhang", "crop"},
                   "--overhang takes fit, clip or refuse, not \"crop\""},
@@ -375,8 +376,7 @@ TEST_F(ExchangeTest, ABdfNamedPngImportsAsTheBdfItIs)
 TEST_F(ExchangeTest, TheOptionsOfImportAreAUsageErrorForAGlyphSheet)
 {
     writeFileBytes(path("in.png"), encodeSheetPng(exchangeFont()));
-    const ToolRun result =
-        run({"import", path("in.png"), path("font.ff"), "--inks", "1,2,3"});
+    const ToolRun result = run({"import", path("in.png"), path("font.ff"), "--inks", "1,2,3"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_THAT(result.err, StartsWith("quillfax-font: \"" + path("in.png") +
                                        "\" is a glyph sheet, which keeps its inks and cells as "

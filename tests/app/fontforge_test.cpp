@@ -21,11 +21,9 @@ class FontForgeTest : public test::ToolTest {
 protected:
     void SetUp() override
     {
-        if (!test::pythonHasModule("fontforge", scratch_.path())) {
-            GTEST_SKIP() << "FontForge's Python module is not installed (Debian: fontforge-nox "
-                            "python3-fontforge, which scripts/install-deps --tests installs "
-                            "where it can); the round trip through FontForge is not run";
-        }
+        QUILLFAX_REQUIRE_PEER(test::pythonHasModule("fontforge", scratch_.path()),
+                              "FontForge's Python module is not installed (Debian: fontforge-nox "
+                              "python3-fontforge); the round trip through FontForge is not run");
     }
 };
 

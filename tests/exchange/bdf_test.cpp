@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     , BdfRoundTripTest,
     ::testing::Values(RoundTripCase{"ManyWidths", makeFont(6, {1, 4, 5, 0, 8, 254, 255}), {}},
                       RoundTripCase{"EveryGlyph", test::makeUniformFont(9, 6), {}},
-                      RoundTripCase{"EveryGlyphOtherInks", test::makeUniformFont(9, 6), {{2, 3, 1}}},
+                      RoundTripCase{
+                          "EveryGlyphOtherInks", test::makeUniformFont(9, 6), {{2, 3, 1}}},
                       RoundTripCase{"InksAsStored", makeFont(7, {3, 9, 4}), {{1, 2, 3}}},
                       RoundTripCase{"ABlankGlyph", withBlankGlyph(), {}},
                       RoundTripCase{"HeightOfTheMost", makeFont(255, {2, 9}), {}}),
@@ -342,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"0001", "1111", "0000", "0000", "0000"},
                      "widened 1 glyph to keep ink left of the origin or past the advance: code 65 "
                      "(\"A\")"},
-        OverhangCase{"FitRaisesTheFont", Overhang::Fit, 4, {"0001", "1111", "0000", "0000", "0000"},
+        OverhangCase{"FitRaisesTheFont",
+                     Overhang::Fit,
+                     4,
+                     {"0001", "1111", "0000", "0000", "0000"},
                      "the font is 5 pixels high, 1 more than its ascent + descent, to keep the ink "
                      "of code 65"},
         OverhangCase{"Clip",
@@ -401,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "FreeType cannot read it as a font (BDF, PCF, .FON, .FNT, TrueType or "
                   "OpenType), nor is it a glyph sheet PNG: Font glyphs corrupted"},
         ErrorCase{"NoGlyphInRange",
-                  fontText({{.encoding = "0"}, {.encoding = "129", .name = "B"},
+                  fontText({{.encoding = "0"},
+                            {.encoding = "129", .name = "B"},
                             {.encoding = "300", .name = "C"}}),
                   "it has no glyph for any of the codes 1 to 128"},
         ErrorCase{"OnlyGlyphsOfWidthZero",
@@ -414,8 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "file holds heights of 0 to 255"},
         ErrorCase{"TooWide", fontText({{.dwidth = "300 0", .bbx = "0 0 0 0", .rows = {}}}),
                   "code 65 (\"A\") would be 300 pixels wide; a font file holds widths of 0 to 255"},
-        ErrorCase{"InkTooWideToFit", fontText({{.dwidth = "250 0", .bbx = "8 1 -6 0",
-                                                .rows = {"FFFF"}}}),
+        ErrorCase{"InkTooWideToFit",
+                  fontText({{.dwidth = "250 0", .bbx = "8 1 -6 0", .rows = {"FFFF"}}}),
                   "code 65 (\"A\") would be 256 pixels wide"},
         ErrorCase{"RefusedInkLeftOfTheCell", fontText({{.bbx = "1 1 -1 0", .rows = {"40"}}}),
                   "code 65 (\"A\") has ink at column -1, row 2 of its cell, outside the cell of "

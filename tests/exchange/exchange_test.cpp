@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "exchange/GlyphSheet.h"
 #include "exchange/Png.h"
 #include "exchange/Preview.h"
 #include "exchange/SheetPng.h"
-#include "exchange/GlyphSheet.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestUtil.h"
 
