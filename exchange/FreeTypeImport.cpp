@@ -340,6 +340,13 @@ std::vector<std::uint8_t> pixelsOf(const FT_Bitmap& bitmap, const InkMapping& in
     const std::size_t stride =
         static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
     std::vector<std::uint8_t> pixels(width * rows, 0);
+    // A glyph whose bitmap data is missing from the file has a size but no buffer.
+    if (bitmap.buffer == nullptr) {
+        return pixels;
+    }
+    if (stride * 8 < width * bits) {
+        throw importError(fileName, "FreeType gave " + glyph + " a bitmap narrower than its width");
+    }
     for (std::size_t r = 0; r < rows; ++r) {
         // A negative pitch keeps the rows from the bottom up.
         const std::size_t stored = bitmap.pitch < 0 ? rows - 1 - r : r;
