@@ -95,8 +95,8 @@ std::map<int, SourceGlyph> renderOutlineGlyphs(const std::string& fontPath, int 
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const unsigned char* bytes = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
             for (unsigned column = 0; column < bitmap.width; ++column) {
-                const unsigned value =
-                    mono ? (bytes[column / 8] >> (7 - column % 8)) & 1u : bytes[column];
+                const unsigned byte = bytes[mono ? column / 8 : column];
+                const unsigned value = mono ? (byte >> (7u - column % 8u)) & 1u : byte;
                 const int level = coverageLevel(value, mono ? 1u : 255u);
                 if (level > 0) {
                     glyph.ink[{slot->bitmap_left + static_cast<int>(column),
