@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "charcodes/OemCode.h"
@@ -398,7 +399,9 @@ public:
                 ++missing;
                 continue;
             }
-            glyphs.push_back(loadGlyph(face.get(), index, code));
+            if (std::optional<SourceGlyph> glyph = loadGlyph(face.get(), index, code)) {
+                glyphs.push_back(std::move(*glyph));
+            }
         }
         const FT_Size_Metrics& metrics = face->size->metrics;
         const SourceMetrics fontMetrics{ceilingOf26Dot6(metrics.ascender),
@@ -419,18 +422,26 @@ private:
                            " pixels");
     }
 
-    SourceGlyph loadGlyph(FT_Face face, FT_UInt index, int code) const
+    // The glyph, or nullopt when FreeType cannot load it (noted, so that the
+    // rest of the font still comes in); running out of memory ends the import.
+    std::optional<SourceGlyph> loadGlyph(FT_Face face, FT_UInt index, int code)
     {
         SourceGlyph glyph;
         glyph.code = code;
         glyph.name = glyphName(code);
         const FT_Int32 flags = outline_ && options_.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT;
-        library_.check(FT_Load_Glyph(face, index, flags), "FreeType cannot load " + glyph.name);
+        FT_Error error = FT_Load_Glyph(face, index, flags);
         FT_GlyphSlot slot = face->glyph;
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
-            library_.check(
-                FT_Render_Glyph(slot, options_.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL),
-                "FreeType cannot render " + glyph.name);
+        if (error == 0 && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            error =
+                FT_Render_Glyph(slot, options_.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
+        }
+        if (error == FT_Err_Out_Of_Memory) {
+            library_.check(error, "FreeType cannot load " + glyph.name);
+        }
+        if (error != 0) {
+            unreadable_.push_back(glyph.name + " (" + freeTypeReason(error) + ")");
+            return std::nullopt;
         }
         glyph.advance = pixelsOf26Dot6(slot->advance.x);
         glyph.left = slot->bitmap_left;
@@ -457,6 +468,12 @@ private:
                                      " of 1 to 128 " + (missing == 1 ? "has" : "have") +
                                      " no glyph in \"" + fileName_ + "\" and " +
                                      (missing == 1 ? "stays" : "stay") + " absent");
+        }
+        if (!unreadable_.empty()) {
+            result.notices.push_back("FreeType cannot read " +
+                                     countOf(unreadable_.size(), "glyph") + " of \"" + fileName_ +
+                                     "\", which " + (unreadable_.size() == 1 ? "stays" : "stay") +
+                                     " absent: " + firstFew(unreadable_));
         }
         if (!placement.widened.empty()) {
             result.notices.push_back("widened " + countOf(placement.widened.size(), "glyph") +
@@ -504,6 +521,7 @@ private:
     const ImportOptions& options_;
     FreeTypeLibrary library_;
     bool outline_ = false;
+    std::vector<std::string> unreadable_;  // glyphs FreeType cannot load, with its reason
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -363,6 +364,19 @@ TEST_F(ExchangeTest, ATruncatedBdfGivesFreeTypesReasonAndWritesNothing)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("FreeType cannot read it as a font"));
     EXPECT_TRUE(folder() == (std::set<std::string>{"in.bdf"}));
+}
+
+TEST_F(ExchangeTest, AFileLargerThanAnyFontIsRefusedWithoutReadingIt)
+{
+    // Sparse: it takes no room on the disk, and reading it would take 256 MiB.
+    writeFileBytes(path("huge.bdf"), bytesOf("STARTFONT 2.1\n"));
+    std::filesystem::resize_file(path("huge.bdf"), (256u << 20) + 1);
+    const ToolRun result = run({"import", path("huge.bdf"), path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Cannot import \"" + path("huge.bdf") +
+                              "\": it is larger than 256 MiB, far more than any font needs\n");
+    EXPECT_LT(result.maxResidentKb, 64 * 1024);
+    EXPECT_TRUE(folder() == (std::set<std::string>{"huge.bdf"}));
 }
 
 TEST_F(ExchangeTest, ABdfNamedPngImportsAsTheBdfItIs)

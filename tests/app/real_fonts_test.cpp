@@ -346,5 +346,52 @@ TEST_F(FontForgeFontTest, TheSampleFontComesBackTheSameThroughFontForgesOwnForma
     EXPECT_EQ(openFont("back.ff"), openFontFile(sample, files).font);
 }
 
+class StrikesTest : public FontForgeFontTest, public ::testing::WithParamInterface<const char*> {};
+
+// The sizes a "pick one with --size PX" message lists: "2 sizes, 12 and 16 pixels".
+std::vector<std::string> listedSizes(const std::string& message)
+{
+    std::vector<std::string> sizes;
+    const std::size_t from = message.find("sizes, ");
+    const std::size_t to = message.find(" pixels high");
+    std::string list = message.substr(from + 7, to - from - 7);
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = list.find_first_not_of("0123456789", at);
+        sizes.push_back(list.substr(at, end - at));
+        at = end == std::string::npos ? end : list.find_first_of("0123456789", end);
+    }
+    return sizes;
+}
+
+TEST_P(StrikesTest, SizeTakesOneOfTheSizesTheErrorLists)
+{
+    const std::string font = path(std::string("strikes.") + GetParam());
+    test::ToolRun result = test::runPeerScript(
+        "fontforge_strikes.py", {kDejaVuSans, GetParam(), font, "12", "16"}, scratch_.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    result = run({"import", font, path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it holds 2 sizes, "));
+    EXPECT_THAT(result.err, HasSubstr(" pixels high; pick one with --size PX"));
+    const std::vector<std::string> sizes = listedSizes(result.err);
+    ASSERT_EQ(sizes.size(), 2u) << result.err;
+
+    std::vector<int> heights;
+    for (const std::string& size : sizes) {
+        result = run({"import", font, path("font.ff"), "--size", size});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        heights.push_back(openFont("font.ff").height);
+    }
+    EXPECT_LT(heights[0], heights[1]);
+
+    result = run({"import", font, path("other.ff"), "--size", "99"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it has no size of 99 pixels; its sizes are " + sizes[0] +
+                                      " and " + sizes[1] + " (--size PX picks one)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, StrikesTest, ::testing::Values("otb", "fon"));
+
 }  // namespace
 }  // namespace quillfax
