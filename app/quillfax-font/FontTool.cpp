@@ -33,7 +33,8 @@ constexpr const char* kProgram = "quillfax-font";
 constexpr const char* kUsage =
     "Usage: quillfax-font COMMAND ARGUMENTS\n"
     "Check, dump and rewrite FF font files (MADSPACK 2.0 containers), exchange\n"
-    "them with other editors as BDF and PNG, and preview text.\n"
+    "them with other editors as BDF and PNG, import the fonts of other programs\n"
+    "and preview text.\n"
     "\n"
     "Commands:\n"
     "  info FILE        check FILE as the editor's Open does and print the font\n"

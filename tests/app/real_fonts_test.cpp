@@ -148,6 +148,11 @@ TEST_P(PcfTest, ImportsEveryGlyphWithAllItsInk)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find("widened") != std::string::npos, GetParam().overhangs) << result.err;
     expectEveryGlyphKept(openFont("font.ff"), source);
+
+    // The same font uncompressed reads the same.
+    const test::ToolRun plain = run({"import", path("source.pcf"), path("plain.ff")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(openFont("plain.ff"), openFont("font.ff"));
 }
 
 TEST_P(PcfTest, ClipKeepsEveryAdvance)
