@@ -278,19 +278,32 @@ constexpr const char* kLiberationSans =
 constexpr const char* kLiberationSerifItalic =
     "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf";
 
-INSTANTIATE_TEST_SUITE_P(
-    , OutlineTest,
-    ::testing::Values(OutlineCase{"DejaVuSans16", kDejaVuSans, 16, false},
-                      OutlineCase{"DejaVuSans16Mono", kDejaVuSans, 16, true},
-                      OutlineCase{"DejaVuSans16InksAsLevels", kDejaVuSans, 16, false, {{1, 2, 3}}},
-                      OutlineCase{"LiberationSans8", kLiberationSans, 8, false},
-                      OutlineCase{"LiberationSans8Mono", kLiberationSans, 8, true},
-                      OutlineCase{"LiberationSans12", kLiberationSans, 12, false},
-                      OutlineCase{"LiberationSans16Mono", kLiberationSans, 16, true},
-                      OutlineCase{"LiberationSans24", kLiberationSans, 24, false},
-                      OutlineCase{"LiberationSans24Mono", kLiberationSans, 24, true},
-                      OutlineCase{"LiberationSerifItalic20", kLiberationSerifItalic, 20, false}),
-    CaseName{});
+// Liberation Sans at every size from 8 to 24 pixels, anti-aliased and in 1 bit.
+std::vector<OutlineCase> outlineCases()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (int pixels = 8; pixels <= 24; ++pixels) {
+            all.push_back("LiberationSans" + std::to_string(pixels));
+            all.push_back("LiberationSans" + std::to_string(pixels) + "Mono");
+        }
+        return all;
+    }();
+    std::vector<OutlineCase> cases = {
+        {"DejaVuSans16", kDejaVuSans, 16, false},
+        {"DejaVuSans16Mono", kDejaVuSans, 16, true},
+        {"DejaVuSans16InksAsLevels", kDejaVuSans, 16, false, {{1, 2, 3}}},
+        {"DejaVuSans12InksRotated", kDejaVuSans, 12, false, {{2, 3, 1}}},
+        {"LiberationSerifItalic20", kLiberationSerifItalic, 20, false},
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        cases.push_back(
+            {names[i].c_str(), kLiberationSans, 8 + static_cast<int>(i / 2), i % 2 == 1});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, OutlineTest, ::testing::ValuesIn(outlineCases()), CaseName{});
 
 TEST_F(RealFontTest, AnOutlineFontNeedsASize)
 {

@@ -284,6 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "FONT_ASCENT 3\nFONT_DESCENT 1\nENDPROPERTIES\n"),
                  4,
                  {"0321", "0000", "0000", "0000"}},
+        // A glyph whose bitmap is missing has a size but no pixels: blank.
+        ReadCase{"NoBitmap",
+                 "STARTFONT 2.1\nFONT -Test-Font\n" + kTwoBitHeader +
+                     "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 4 0\n"
+                     "BBX 4 4 0 -1\nENDCHAR\nENDFONT\n",
+                 4,
+                 {"0000", "0000", "0000", "0000"}},
         // Ink past the advance widens the cell: none of it is lost.
         ReadCase{"InkPastTheAdvance",
                  fontText({{.dwidth = "2 0", .bbx = "3 1 0 0", .rows = {"FC"}}}),
