@@ -17,10 +17,6 @@
 
 namespace quillfax {
 
-// A sheet is at most 4097 x 2305 pixels; even stored uncompressed at 16 bits
-// a channel that stays below this size.
-inline constexpr std::size_t kSheetPngMaxFileSize = 128u << 20;
-
 std::vector<std::uint8_t> encodeSheetPng(const Ttipofont1& font);
 Ttipofont1 decodeSheetPng(std::span<const std::uint8_t> file, const std::string& fileName);
 
