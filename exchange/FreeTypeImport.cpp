@@ -26,19 +26,17 @@ struct FreeTypeErrorText {
     const char* text;
 };
 
+// The table that fterrors.h builds when included again with these defined.
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
-#define FT_ERROR_START_LIST {
+#define FT_ERROR_START_LIST
 #define FT_ERROR_END_LIST                                                                          \
-    {                                                                                              \
-        0, nullptr                                                                                 \
-    }                                                                                              \
-    }                                                                                              \
-    ;
-constexpr FreeTypeErrorText kFreeTypeErrors[] =
+    FreeTypeErrorText { 0, nullptr }
+constexpr FreeTypeErrorText kFreeTypeErrors[] = {
 #include FT_ERRORS_H
+};
 
-    std::string freeTypeReason(FT_Error error)
+std::string freeTypeReason(FT_Error error)
 {
     for (const FreeTypeErrorText& entry : kFreeTypeErrors) {
         if (entry.text != nullptr && entry.code == error) {
