@@ -180,9 +180,17 @@ struct Strike {
     int height = 0;  // in pixels, as --size takes it
 };
 
+// Far more faces than a font file of one family has (a .FON holds one a size).
+constexpr long kMostFaces = 256;
+
 std::vector<Strike> strikesOf(const FreeTypeLibrary& library, std::span<const std::uint8_t> file,
-                              const Face& first)
+                              const Face& first, const std::string& fileName)
 {
+    if (first->num_faces > kMostFaces) {
+        throw importError(fileName, "it holds " + std::to_string(first->num_faces) +
+                                        " faces; more than " + std::to_string(kMostFaces) +
+                                        " are not looked through");
+    }
     std::vector<Strike> strikes;
     for (long index = 0; index < first->num_faces; ++index) {
         const Face face = index == 0 ? nullptr : openFace(library, file, index);
@@ -194,7 +202,8 @@ std::vector<Strike> strikesOf(const FreeTypeLibrary& library, std::span<const st
     return strikes;
 }
 
-std::string listOfSizes(const std::vector<Strike>& strikes)
+// The pixel heights of the strikes, each once, from the smallest.
+std::vector<int> heightsOf(const std::vector<Strike>& strikes)
 {
     std::vector<int> heights;
     for (const Strike& strike : strikes) {
@@ -202,6 +211,12 @@ std::string listOfSizes(const std::vector<Strike>& strikes)
     }
     std::sort(heights.begin(), heights.end());
     heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    return heights;
+}
+
+std::string listOfSizes(const std::vector<Strike>& strikes)
+{
+    const std::vector<int> heights = heightsOf(strikes);
     std::string list;
     for (std::size_t i = 0; i < heights.size(); ++i) {
         list += (i == 0                    ? ""
@@ -229,9 +244,10 @@ Strike pickStrike(const std::vector<Strike>& strikes, const ImportOptions& optio
         }
         return *match;
     }
-    if (strikes.size() > 1) {
-        throw importError(fileName, "it holds " + std::to_string(strikes.size()) + " sizes, " +
-                                        listOfSizes(strikes) +
+    // Faces of one size (a regular and a bold one) leave the first.
+    if (heightsOf(strikes).size() > 1) {
+        throw importError(fileName, "it holds " + std::to_string(heightsOf(strikes).size()) +
+                                        " sizes, " + listOfSizes(strikes) +
                                         " pixels high; pick one with --size PX");
     }
     return strikes.front();
@@ -380,7 +396,8 @@ public:
             setOutlineSize(face.get());
             outline_ = true;
         } else {
-            const Strike strike = pickStrike(strikesOf(library_, file_, face), options_, fileName_);
+            const Strike strike =
+                pickStrike(strikesOf(library_, file_, face, fileName_), options_, fileName_);
             if (strike.face != 0) {
                 face = openFace(library_, file_, strike.face);
             }
