@@ -18,7 +18,7 @@ enum class ErrorKind {
     TooSmall,          // fewer bytes than a file format needs
     InvalidKeyMap,     // a key-map entry that cannot be taken or saved
     InvalidGlyphText,  // a line of a glyph text drawing that cannot be read
-    InvalidImport,     // a BDF or glyph sheet that cannot be read into a font
+    InvalidImport,     // a font of another program or a glyph sheet that cannot be read into a font
     NothingToDraw      // a preview that would have no pixels
 };
 

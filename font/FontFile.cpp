@@ -48,11 +48,6 @@ LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
     });
 }
 
-UserError importError(const std::string& fileName, const std::string& what, ErrorKind kind)
-{
-    return UserError(kind, "Cannot import \"" + fileName + "\": " + what);
-}
-
 void saveFontFile(const std::string& fileName, const Ttipofont1& font, ByteBuffer& unpacked,
                   FileSystem& fs, const std::function<void(const std::string&)>& notice)
 {

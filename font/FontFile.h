@@ -42,9 +42,4 @@ std::string damagedFontMessage(const std::string& fileName, const std::string& w
 void saveFontFile(const std::string& fileName, const Ttipofont1& font, ByteBuffer& unpacked,
                   FileSystem& fs, const std::function<void(const std::string&)>& notice);
 
-// `Cannot import "FILE": WHAT`, the error of reading a font from another
-// program's file; TooLarge where the font format cannot hold what it has.
-UserError importError(const std::string& fileName, const std::string& what,
-                      ErrorKind kind = ErrorKind::InvalidImport);
-
 }  // namespace quillfax

@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "app/exchange/Png.h"
-#include "app/exchange/SheetPng.h"
 #include "base/UserError.h"
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
+#include "exchange/Png.h"
+#include "exchange/SheetPng.h"
 #include "fuzz/FuzzModel.h"
 
 namespace {

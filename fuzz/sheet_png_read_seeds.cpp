@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/exchange/SheetPng.h"
+#include "exchange/SheetPng.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace quillfax::fuzz {

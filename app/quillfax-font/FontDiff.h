@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/Png.h"
+#include "exchange/Png.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {

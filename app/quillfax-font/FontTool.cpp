@@ -13,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exchange/Preview.h"
-#include "app/exchange/SheetPng.h"
 #include "app/quillfax-font/FontJson.h"
 #include "app/quillfax-font/GlyphCommands.h"
 #include "app/quillfax-font/ToolOptions.h"
 #include "base/UserError.h"
-#include "font/Bdf.h"
+#include "exchange/Bdf.h"
+#include "exchange/FontImport.h"
+#include "exchange/ImportError.h"
+#include "exchange/Preview.h"
+#include "exchange/SheetPng.h"
 #include "font/FontFile.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
@@ -33,8 +35,8 @@ constexpr const char* kProgram = "quillfax-font";
 constexpr const char* kUsageHead =
     "Usage: quillfax-font COMMAND ARGUMENTS\n"
     "Check, dump and rewrite FF font files (MADSPACK 2.0 containers), exchange\n"
-    "them with other editors as BDF and PNG, preview text, and edit, copy,\n"
-    "restore and compare glyphs.\n"
+    "them with other editors as BDF and PNG, import the fonts of other programs,\n"
+    "preview text, and edit, copy, restore and compare glyphs.\n"
     "\n"
     "Commands:\n"
     "  info FILE        check FILE as the editor's Open does and print the font\n"
@@ -46,26 +48,29 @@ constexpr const char* kUsageHead =
     "  unpack FILE OUT  write the unpacked data of FILE to OUT, replacing OUT\n"
     "  pack IN FILE     pack the bytes of IN (at least 17) into the container\n"
     "                   FILE; the previous FILE is kept as FILE.bak\n"
-    "  export FILE OUT.bdf\n"
+    "  export FILE OUT.bdf [--inks A,B,C]\n"
     "                   write the font as a BDF of 2 bits per pixel (a greymap that\n"
     "                   FontForge and gbdfed open with all four pixel values): one\n"
     "                   glyph per present glyph, ENCODING its character code (glyph\n"
     "                   index + 1), DWIDTH its width, full cells, FONT_ASCENT the\n"
-    "                   font height and FONT_DESCENT 0\n"
+    "                   font height, FONT_DESCENT 0 and the charset ISO8859-1, which\n"
+    "                   FontForge keeps. Each pixel's grey level is the coverage\n"
+    "                   level whose ink it is under --inks, so ink 1 is full black\n"
     "  export FILE OUT.png\n"
     "                   write the font as a glyph sheet (below)\n"
-    "  import IN.bdf FILE\n"
-    "                   read a BDF of 1 or 2 bits per pixel and write it to the font\n"
-    "                   file FILE as Save And Compress does (a previous FILE is kept\n"
-    "                   as FILE.bak; FILE need not exist). Each glyph's BBX is placed\n"
-    "                   in a cell DWIDTH wide and FONT_ASCENT + FONT_DESCENT high;\n"
-    "                   ENCODING 1 to 128 become glyphs 0 to 127, other glyphs are\n"
-    "                   skipped with a warning. A set pixel of a 1-bit BDF becomes\n"
-    "                   pixel value 1 (ink 1, aqua); 2-bit values stay as they are.\n"
-    "                   What a font file cannot hold is an error naming the glyph;\n"
-    "                   an input that cannot be read changes nothing\n"
-    "  import IN.png FILE\n"
-    "                   read a glyph sheet and write it to FILE as above\n"
+    "  import IN FONT [--size PX] [--mono] [--overhang fit|clip|refuse]\n"
+    "                 [--inks A,B,C]\n"
+    "                   read a font of another program and write it to the font file\n"
+    "                   FONT as Save And Compress does (a previous FONT is kept as\n"
+    "                   FONT.bak; FONT need not exist). IN is told by its content: a\n"
+    "                   BDF (1, 2, 4 or 8 bits a pixel), a PCF (also gzip-compressed),\n"
+    "                   a Windows .FON or .FNT, an OpenType bitmap font (.otb), a\n"
+    "                   TrueType or OpenType outline font, or a glyph sheet (below).\n"
+    "                   Glyph i is code i + 1 of Windows-1252: a Unicode font gives\n"
+    "                   it the glyph of that character (code 128 is the euro sign),\n"
+    "                   any other font its glyph of encoding i + 1. Codes without a\n"
+    "                   glyph stay absent and are counted in a warning. An import in\n"
+    "                   which no glyph lands is an error, and FONT is left alone\n"
     "  preview FILE TEXT OUT.png [--scale N] [--colours C0,C1,C2,C3]\n"
     "                   draw TEXT (UTF-8) with the font in the editor's colours, or\n"
     "                   in the --colours given (the game's palette, say): each\n"
@@ -77,8 +82,8 @@ constexpr const char* kUsageHead =
 
 constexpr const char* kUsageTail =
     "\n"
-    "The format of export and import follows the extension, .bdf or .png, in\n"
-    "either case. A glyph sheet is an indexed-colour PNG of 16 x 9 cells, each\n"
+    "The format of export follows the extension, .bdf or .png, in either case.\n"
+    "A glyph sheet is an indexed-colour PNG of 16 x 9 cells, each\n"
     "max width x height pixels, with a grey gutter of one pixel around every cell.\n"
     "Cell k (column k % 16, row k / 16, counted from 0) holds the glyph of\n"
     "character code k, so \"A\" (code 65) is row 4, column 1; cells 0 and 129 to\n"
@@ -95,6 +100,25 @@ constexpr const char* kUsageTail =
     "  --scale N        the size of a font pixel in the preview, in picture pixels\n"
     "  --colours C0,C1,C2,C3\n"
     "                   the preview's background and inks 1 to 3 as RRGGBB in hex\n"
+    "  --size PX        the pixel size to render an outline font at (FreeType's\n"
+    "                   size of the em square), needed for outline fonts; in a file\n"
+    "                   of several bitmap sizes, the one PX pixels high\n"
+    "  --mono           render an outline font without anti-aliasing\n"
+    "  --overhang fit   (the default) lose no ink: the font's rows run from the\n"
+    "                   highest ink (at least the ascent) to the lowest (at least\n"
+    "                   the descent), one baseline for all; a glyph with ink left of\n"
+    "                   its origin or past its advance gets a cell wide enough for\n"
+    "                   both, and the widened glyphs are named in a warning\n"
+    "  --overhang clip  cells of advance x (ascent + descent); ink outside is cut\n"
+    "                   and counted in a warning\n"
+    "  --overhang refuse\n"
+    "                   ink outside that cell is an error naming the glyph\n"
+    "  --inks A,B,C     the inks (a permutation of 1, 2 and 3) of the coverage\n"
+    "                   levels 1, 2 and 3 of 3; greys of 4 and 8 bits and anti-\n"
+    "                   aliased outlines are quantised evenly to those levels. The\n"
+    "                   default 3,2,1 makes full coverage ink 1, as a 1-bit pixel\n"
+    "                   is. A glyph sheet keeps its inks; the options of import do\n"
+    "                   not apply to it\n"
     "  --to GLYPH       copy: the first slot the glyphs go to (a character or #N)\n"
     "  --from BACKUP    restore: the backup to take the glyphs from\n"
     "  --set FILE.csv   widths: the table of widths to give the glyphs\n"
@@ -120,6 +144,12 @@ std::string usageText()
 
 using Args = ToolArgs;
 
+// A usage error found while the command runs, once the input has been seen.
+class UsageMistake : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct Command {
     const char* name;
     std::size_t argumentCount;
@@ -128,7 +158,7 @@ struct Command {
     // What is wrong with the arguments beyond their count, "" when nothing.
     std::string (*usageProblem)(Args, const ToolOptions&) = nullptr;
     // The "--NAME VALUE" options the command takes.
-    std::array<const char*, 2> options{};
+    std::array<const char*, 4> options{};
     // argumentCount is the least; more may follow.
     bool moreArguments = false;
     // The exit status when the command fails.
@@ -229,13 +259,19 @@ std::string formatProblem(const std::string& command, const std::string& fileNam
     return command + " takes the format from the extension, .bdf or .png: \"" + fileName + "\"";
 }
 
-std::string exportUsageProblem(Args args, const ToolOptions&)
+bool wasGiven(const ToolOptions& options, const std::string& name)
 {
-    return formatProblem("export", args[1]);
+    return std::find(options.given.begin(), options.given.end(), name) != options.given.end();
 }
-std::string importUsageProblem(Args args, const ToolOptions&)
+
+std::string exportUsageProblem(Args args, const ToolOptions& options)
 {
-    return formatProblem("import", args[0]);
+    const std::string problem = formatProblem("export", args[1]);
+    if (problem.empty() && wasGiven(options, "--inks") &&
+        exchangeFormatOf(args[1]) == Exchange::Png) {
+        return "a glyph sheet keeps the inks as they are: --inks does not apply to it";
+    }
+    return problem;
 }
 
 std::string previewUsageProblem(Args args, const ToolOptions&)
@@ -258,24 +294,12 @@ std::string familyNameOf(const std::string& fileName)
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-std::vector<std::uint8_t> readImportFile(const std::string& fileName, std::size_t maxBytes,
-                                         FileSystem& fs)
-{
-    std::vector<std::uint8_t> bytes = fs.read(fileName, maxBytes + 1);
-    if (bytes.size() > maxBytes) {
-        throw importError(fileName,
-                          "it is larger than " + std::to_string(maxBytes >> 20) +
-                              " MiB, far more than any font of 128 glyphs needs",
-                          ErrorKind::TooLarge);
-    }
-    return bytes;
-}
-
-void runExport(Args args, const ToolOptions&, std::ostream&, std::ostream&, FileSystem& fs)
+void runExport(Args args, const ToolOptions& options, std::ostream&, std::ostream&,
+               FileSystem& fs)
 {
     const Ttipofont1 font = openFontFile(args[0], fs).font;
     if (exchangeFormatOf(args[1]) == Exchange::Bdf) {
-        const std::string text = writeBdf(font, familyNameOf(args[0]));
+        const std::string text = writeBdf(font, familyNameOf(args[0]), options.import.inks);
         writeFileReplacing(
             args[1], std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
             fs);
@@ -284,27 +308,21 @@ void runExport(Args args, const ToolOptions&, std::ostream&, std::ostream&, File
     }
 }
 
-void runImport(Args args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
+void runImport(Args args, const ToolOptions& options, std::ostream&, std::ostream& err,
+               FileSystem& fs)
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
-    Ttipofont1 font;
-    if (exchangeFormatOf(inName) == Exchange::Bdf) {
-        const std::vector<std::uint8_t> bytes = readImportFile(inName, kBdfMaxFileSize, fs);
-        BdfImport imported = readBdf(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), inName);
-        if (imported.skippedGlyphs > 0) {
-            printWarning(err, "skipped " + std::to_string(imported.skippedGlyphs) +
-                                  (imported.skippedGlyphs == 1 ? " glyph" : " glyphs") + " of \"" +
-                                  inName + "\" whose ENCODING is not 1 to 128");
-        }
-        font = std::move(imported.font);
-    } else {
-        font = decodeSheetPng(readImportFile(inName, kSheetPngMaxFileSize, fs), inName);
+    const std::vector<std::uint8_t> bytes = readImportFile(inName, fs);
+    if (isGlyphSheetFile(bytes) && !options.given.empty()) {
+        throw UsageMistake("\"" + inName +
+                           "\" is a glyph sheet, which keeps its inks and cells as they are: " +
+                           options.given.front() + " does not apply to it");
     }
+    const FontImport imported = importFont(bytes, inName, options.import);
     ByteBuffer unpacked;
     try {
-        saveFontFile(fileName, font, unpacked, fs,
+        saveFontFile(fileName, imported.font, unpacked, fs,
                      [&err](const std::string& message) { printWarning(err, message); });
     } catch (const UserError& error) {
         // A font the FF layout cannot hold is refused before any file is touched.
@@ -312,6 +330,10 @@ void runImport(Args args, const ToolOptions&, std::ostream&, std::ostream& err, 
             throw importError(inName, error.what(), ErrorKind::TooLarge);
         }
         throw;
+    }
+    // Told once the font is saved: what the import left out or changed.
+    for (const std::string& notice : imported.notices) {
+        printWarning(err, notice);
     }
 }
 
@@ -346,8 +368,8 @@ constexpr Command kCommands[] = {
     {"resave", 1, succeeds<runResave>},
     {"unpack", 2, succeeds<runUnpack>},
     {"pack", 2, succeeds<runPack>},
-    {"export", 2, succeeds<runExport>, exportUsageProblem},
-    {"import", 2, succeeds<runImport>, importUsageProblem},
+    {"export", 2, succeeds<runExport>, exportUsageProblem, {"--inks"}},
+    {"import", 2, succeeds<runImport>, nullptr, {"--size", "--mono", "--overhang", "--inks"}},
     {"preview", 3, succeeds<runPreview>, previewUsageProblem, {"--scale", "--colours"}},
     {"edit", 3, succeeds<runEdit>, editUsageProblem, {}, true},
     {"copy", 3, succeeds<runCopy>, copyUsageProblem, {"--to"}},
@@ -421,6 +443,14 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
         if (option == nullptr) {
             continue;
         }
+        if (isFlagOption(option)) {
+            const auto given = std::remove(commandArgs.begin(), commandArgs.end(), option);
+            if (given != commandArgs.end()) {
+                optionValues.emplace_back(option, "");
+            }
+            commandArgs.erase(given, commandArgs.end());
+            continue;
+        }
         const TakenOption taken = takeOption(commandArgs, option);
         if (taken.valueMissing) {
             return usageError(err, std::string(option) + " needs a value");
@@ -459,6 +489,8 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
     int status = kExitOk;
     try {
         status = command->run(commandArgs, options, out, err, fs);
+    } catch (const UsageMistake& mistake) {
+        return usageError(err, mistake.what());
     } catch (const UserError& error) {
         err << kProgram << ": " << error.what() << '\n';
         return failed;

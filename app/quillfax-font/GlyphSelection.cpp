@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "app/exchange/Preview.h"
+#include "exchange/Preview.h"
 #include "charcodes/OemCode.h"
 #include "font/Ttipofont1.h"
 

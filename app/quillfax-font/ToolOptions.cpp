@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "app/exchange/Preview.h"
+#include "exchange/Preview.h"
 #include "app/quillfax-font/GlyphSelection.h"
 
 namespace quillfax {
@@ -69,6 +69,41 @@ std::string takeToGlyph(const std::string& value, ToolOptions& options)
     return "";
 }
 
+std::string takeSize(const std::string& value, ToolOptions& options)
+{
+    int size = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
+    if (error != std::errc{} || end != value.data() + value.size() || size < 1 || size > 255) {
+        return "--size takes a whole number of pixels from 1 to 255, not \"" + value + "\"";
+    }
+    options.import.size = size;
+    return "";
+}
+
+std::string takeOverhang(const std::string& value, ToolOptions& options)
+{
+    if (value == "fit") {
+        options.import.overhang = Overhang::Fit;
+    } else if (value == "clip") {
+        options.import.overhang = Overhang::Clip;
+    } else if (value == "refuse") {
+        options.import.overhang = Overhang::Refuse;
+    } else {
+        return "--overhang takes fit, clip or refuse, not \"" + value + "\"";
+    }
+    return "";
+}
+
+std::string takeInks(const std::string& value, ToolOptions& options)
+{
+    const std::optional<InkMapping> inks = parseInkMapping(value);
+    if (!inks) {
+        return "--inks takes the inks 1, 2 and 3 in some order, as 3,2,1, not \"" + value + "\"";
+    }
+    options.import.inks = *inks;
+    return "";
+}
+
 std::string takeFileName(const std::string& value, std::string& into)
 {
     if (value.empty()) {
@@ -80,8 +115,11 @@ std::string takeFileName(const std::string& value, std::string& into)
 
 }  // namespace
 
+bool isFlagOption(const std::string& name) { return name == "--mono"; }
+
 std::string takeOptionValue(const std::string& name, const std::string& value, ToolOptions& options)
 {
+    options.given.push_back(name);
     if (name == "--scale") {
         return takeScale(value, options);
     }
@@ -99,6 +137,19 @@ std::string takeOptionValue(const std::string& name, const std::string& value, T
     }
     if (name == "--png") {
         return takeFileName(value, options.png);
+    }
+    if (name == "--size") {
+        return takeSize(value, options);
+    }
+    if (name == "--mono") {
+        options.import.mono = true;
+        return "";
+    }
+    if (name == "--overhang") {
+        return takeOverhang(value, options);
+    }
+    if (name == "--inks") {
+        return takeInks(value, options);
     }
     throw std::invalid_argument("no option " + name);
 }

@@ -7,6 +7,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "exchange/FontImport.h"
 
 namespace quillfax {
 
@@ -20,9 +23,14 @@ struct ToolOptions {
     std::string from;                                     // --from BACKUP, for restore
     std::string set;                                      // --set FILE.csv, for widths
     std::string png;                                      // --png OUT.png, for diff
+    ImportOptions import;  // --size, --mono, --overhang and --inks, for import (--inks for export)
+    std::vector<std::string> given;  // the names of the options given, in order
 };
 
-// Takes the value of option `name` into `options`; returns what is wrong with
+// True for an option that takes no value ("--mono").
+bool isFlagOption(const std::string& name);
+
+// Takes the value of option `name` ("" for a flag) into `options`; returns what is wrong with
 // it for a usage error, "" when nothing. An unknown name is std::invalid_argument.
 std::string takeOptionValue(const std::string& name, const std::string& value,
                             ToolOptions& options);

@@ -5,17 +5,19 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/exchange/Png.h"
-#include "app/exchange/Preview.h"
 #include "base/FileSystem.h"
-#include "font/Bdf.h"
+#include "exchange/Bdf.h"
+#include "exchange/GlyphSheet.h"
+#include "exchange/Png.h"
+#include "exchange/Preview.h"
+#include "exchange/SheetPng.h"
 #include "font/FontFile.h"
-#include "font/GlyphSheet.h"
 #include "pack/Madspack.h"
 #include "tests/app/ToolProcess.h"
 #include "tests/app/ToolTest.h"
@@ -53,6 +55,20 @@ protected:
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "");
     }
+
+    // Runs an import and expects it to succeed, warning at most of the codes
+    // that have no glyph (a BDF names only the present glyphs).
+    void runImport(const std::vector<std::string>& args) const
+    {
+        const ToolRun result = run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        if (!result.err.empty()) {
+            EXPECT_THAT(result.err, ::testing::MatchesRegex("quillfax-font: warning: [0-9]+ codes "
+                                                            "of 1 to 128 have no glyph in .* and "
+                                                            "stay absent\n"));
+        }
+    }
 };
 
 // --- usage ------------------------------------------------------------------
@@ -82,9 +98,38 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ExportWithoutExtension",
                   {"export", "font.ff", "dir.png/font"},
                   "export takes the format from the extension, .bdf or .png: \"dir.png/font\""},
-        UsageCase{"ImportFromAnotherFormat",
-                  {"import", "font.bdf.gz", "font.ff"},
-                  "import takes the format from the extension, .bdf or .png: \"font.bdf.gz\""},
+        UsageCase{"SizeZero",
+                  {"import", "in.ttf", "font.ff", "--size", "0"},
+                  "--size takes a whole number of pixels from 1 to 255, not \"0\""},
+        UsageCase{"SizeTooLarge",
+                  {"import", "in.ttf", "font.ff", "--size=256"},
+                  "--size takes a whole number of pixels from 1 to 255, not \"256\""},
+        UsageCase{"SizeNotANumber",
+                  {"import", "--size", "12px", "in.ttf", "font.ff"},
+                  "--size takes a whole number of pixels from 1 to 255, not \"12px\""},
+        UsageCase{
+            "SizeWithoutValue", {"import", "in.ttf", "font.ff", "--size"}, "--size needs a value"},
+        UsageCase{"OverhangOfAnotherKind",
+                  {"import", "in.bdf", "font.ff", "--overhang", "crop"},
+                  "--overhang takes fit, clip or refuse, not \"crop\""},
+        UsageCase{"InksTwiceTheSame",
+                  {"import", "in.bdf", "font.ff", "--inks", "1,1,2"},
+                  "--inks takes the inks 1, 2 and 3 in some order, as 3,2,1, not \"1,1,2\""},
+        UsageCase{"InksTooFew",
+                  {"export", "font.ff", "out.bdf", "--inks=1,2"},
+                  "--inks takes the inks 1, 2 and 3 in some order, as 3,2,1, not \"1,2\""},
+        UsageCase{"InksOfZero",
+                  {"import", "in.bdf", "font.ff", "--inks", "0,1,2"},
+                  "--inks takes the inks 1, 2 and 3 in some order, as 3,2,1, not \"0,1,2\""},
+        UsageCase{"InksForAGlyphSheet",
+                  {"export", "font.ff", "out.png", "--inks", "1,2,3"},
+                  "a glyph sheet keeps the inks as they are: --inks does not apply to it"},
+        UsageCase{"MonoWithAValue",
+                  {"import", "in.ttf", "font.ff", "--mono", "yes"},
+                  "import takes 2 arguments, 3 given"},
+        UsageCase{"SizeOfExport",
+                  {"export", "font.ff", "out.bdf", "--size", "9"},
+                  "export takes 2 arguments, 4 given"},
         UsageCase{"ImportWithoutFont", {"import", "in.bdf"}, "import takes 2 arguments, 1 given"},
         UsageCase{"ImportToAnEmptyName", {"import", "in.bdf", ""}, "a file name is empty"},
         UsageCase{"PreviewWithoutText",
@@ -120,10 +165,13 @@ TEST_F(ExchangeTest, HelpDescribesTheExchangeCommands)
 {
     const ToolRun result = run({"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* text : {"export FILE OUT.bdf", "import IN.bdf FILE", "export FILE OUT.png",
-                             "import IN.png FILE", "preview FILE TEXT OUT.png [--scale N]",
-                             "A set pixel of a 1-bit BDF becomes\n                   pixel value 1",
-                             "Cell k (column k % 16, row k / 16"}) {
+    for (const char* text :
+         {"export FILE OUT.bdf [--inks A,B,C]", "export FILE OUT.png",
+          "import IN FONT [--size PX] [--mono] [--overhang fit|clip|refuse]\n"
+          "                 [--inks A,B,C]",
+          "preview FILE TEXT OUT.png [--scale N]", "--overhang fit   (the default) lose no ink",
+          "The\n                   default 3,2,1 makes full coverage ink 1",
+          "Cell k (column k % 16, row k / 16"}) {
         EXPECT_THAT(result.out, HasSubstr(text));
     }
 }
@@ -144,7 +192,7 @@ TEST_P(FormatTest, ExportAndImportGiveBackTheSameFont)
     const std::string exported = path(std::string("font.") + GetParam());
     test::writeFontFile(path("font.ff"), exchangeFont());
     runQuietly({"export", path("font.ff"), exported});
-    runQuietly({"import", exported, path("new.ff")});
+    runImport({"import", exported, path("new.ff")});
     EXPECT_EQ(openFont(path("new.ff")), asSavedAndLoaded(exchangeFont()));
     // A new font file: nothing to back up and nothing to warn about.
     EXPECT_EQ(folder(),
@@ -159,7 +207,7 @@ TEST_P(FormatTest, ImportKeepsThePreviousFontAsBackup)
     const Bytes previous = test::fontFileBytes(test::twoGlyphFont());
     writeFileBytes(path("old.ff"), previous);
 
-    runQuietly({"import", exported, path("old.ff")});
+    runImport({"import", exported, path("old.ff")});
     EXPECT_EQ(readFileBytes(path("old.ff")), test::fontFileBytes(exchangeFont()));
     EXPECT_EQ(readFileBytes(path("old.ff.bak")), previous);
 }
@@ -170,7 +218,7 @@ TEST_P(FormatTest, ExportReplacesAnOlderFileWhole)
     writeFileBytes(exported, Bytes(100000, 0xEE));
     test::writeFontFile(path("font.ff"), test::twoGlyphFont());
     runQuietly({"export", path("font.ff"), exported});
-    runQuietly({"import", exported, path("new.ff")});
+    runImport({"import", exported, path("new.ff")});
     EXPECT_EQ(openFont(path("new.ff")), test::twoGlyphFont());
     EXPECT_EQ(folder(),
               (std::set<std::string>{"font.ff", std::string("font.") + GetParam(), "new.ff"}));
@@ -187,7 +235,7 @@ TEST_F(ExchangeTest, ExportedBdfIsTheGreymapOfTheFont)
               bytesOf(writeBdf(test::twoGlyphFont(), "Two Glyphs")));
 }
 
-TEST_F(ExchangeTest, ImportWarnsOfTheGlyphsItSkips)
+TEST_F(ExchangeTest, ImportCountsTheCodesWithoutAGlyph)
 {
     std::string bdf = writeBdf(test::twoGlyphFont(), "x");
     const std::size_t at = bdf.find("ENCODING 3\n");
@@ -196,8 +244,8 @@ TEST_F(ExchangeTest, ImportWarnsOfTheGlyphsItSkips)
 
     const ToolRun result = run({"import", path("in.bdf"), path("font.ff")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "quillfax-font: warning: skipped 1 glyph of \"" + path("in.bdf") +
-                              "\" whose ENCODING is not 1 to 128\n");
+    EXPECT_EQ(result.err, "quillfax-font: warning: 127 codes of 1 to 128 have no glyph in \"" +
+                              path("in.bdf") + "\" and stay absent\n");
     const Ttipofont1 font = openFont(path("font.ff"));
     EXPECT_EQ(font.widths[0], 3);
     EXPECT_EQ(font.letters[2].present, 0);
@@ -269,6 +317,15 @@ Bytes jpegStart()
     return jpeg;
 }
 
+// Every glyph past the font's codes, as a font of another script.
+Bytes bdfOutsideTheCodes()
+{
+    std::string bdf = writeBdf(test::twoGlyphFont(), "x");
+    bdf.replace(bdf.find("ENCODING 1\n"), 11, "ENCODING 300\n");
+    bdf.replace(bdf.find("ENCODING 3\n"), 11, "ENCODING 0\n");
+    return bytesOf(bdf);
+}
+
 // 5 glyphs of 255 x 255: glyph 4 would begin at byte 65,666 of the FF data.
 Bytes bdfTooLargeForTheOffsets()
 {
@@ -279,11 +336,13 @@ INSTANTIATE_TEST_SUITE_P(
     , BadInputTest,
     ::testing::Values(
         BadInputCase{"BdfGlyph300PixelsWide", "in.bdf", bdfWithAWideGlyph,
-                     "line 24: glyph \"code3\" (ENCODING 3): it is 300 pixels wide (DWIDTH); a "
-                     "font file holds widths of 0 to 255"},
-        BadInputCase{"TruncatedBdf", "in.bdf", cutBdf, "line "},
-        BadInputCase{"BdfThatIsAPicture", "in.bdf", somePicture,
-                     "this is not a BDF font: it does not begin with STARTFONT"},
+                     "code 3 would be 300 pixels wide; a font file holds widths of 0 to 255"},
+        BadInputCase{"TruncatedBdf", "in.bdf", cutBdf, "FreeType cannot read it as a font"},
+        BadInputCase{"NoGlyphInRange", "in.bdf", bdfOutsideTheCodes,
+                     "it has no glyph for any of the codes 1 to 128"},
+        // The content tells the kind, not the name.
+        BadInputCase{"PictureNamedBdf", "in.bdf", somePicture,
+                     "this is not a glyph sheet of quillfax-font"},
         BadInputCase{
             "BdfTooLargeForAFontFile", "in.bdf", bdfTooLargeForTheOffsets,
             "The font is too large to save: the data of glyph 4 would begin at byte 65666"},
@@ -292,20 +351,51 @@ INSTANTIATE_TEST_SUITE_P(
                      "the six colours of a glyph sheet"},
         BadInputCase{"PngThatIsNotOurs", "in.png", somePicture,
                      "this is not a glyph sheet of quillfax-font"},
-        BadInputCase{"JpegNamedPng", "in.png", jpegStart, "this is a JPEG picture, not a PNG"},
-        BadInputCase{"EmptyPng", "in.png", [] { return Bytes{}; }, "this is not a PNG picture"},
-        BadInputCase{"BdfNamedPng", "in.png",
-                     [] { return bytesOf(writeBdf(test::twoGlyphFont(), "x")); },
-                     "this is not a PNG picture"}),
+        BadInputCase{"Jpeg", "in.png", jpegStart,
+                     "FreeType cannot read it as a font (BDF, PCF, .FON, .FNT, TrueType or "
+                     "OpenType), nor is it a glyph sheet PNG: "},
+        BadInputCase{"Empty", "in.png", [] { return Bytes{}; }, "it is empty"}),
     CaseName{});
 
-TEST_F(ExchangeTest, ATruncatedBdfSaysWhereItEnds)
+TEST_F(ExchangeTest, ATruncatedBdfGivesFreeTypesReasonAndWritesNothing)
 {
     writeFileBytes(path("in.bdf"), cutBdf());
     const ToolRun result = run({"import", path("in.bdf"), path("font.ff")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("the file ends inside the glyph"));
+    EXPECT_THAT(result.err, HasSubstr("FreeType cannot read it as a font"));
     EXPECT_TRUE(folder() == (std::set<std::string>{"in.bdf"}));
+}
+
+TEST_F(ExchangeTest, AFileLargerThanAnyFontIsRefusedWithoutReadingIt)
+{
+    // Sparse: it takes no room on the disk, and reading it would take 256 MiB.
+    writeFileBytes(path("huge.bdf"), bytesOf("STARTFONT 2.1\n"));
+    std::filesystem::resize_file(path("huge.bdf"), (256u << 20) + 1);
+    const ToolRun result = run({"import", path("huge.bdf"), path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Cannot import \"" + path("huge.bdf") +
+                              "\": it is larger than 256 MiB, far more than any font needs\n");
+    EXPECT_LT(result.maxResidentKb, 64 * 1024);
+    EXPECT_TRUE(folder() == (std::set<std::string>{"huge.bdf"}));
+}
+
+TEST_F(ExchangeTest, ABdfNamedPngImportsAsTheBdfItIs)
+{
+    writeFileBytes(path("in.png"), bytesOf(writeBdf(exchangeFont(), "x")));
+    const ToolRun result = run({"import", path("in.png"), path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(openFont(path("font.ff")), test::asSavedAndLoaded(exchangeFont()));
+}
+
+TEST_F(ExchangeTest, TheOptionsOfImportAreAUsageErrorForAGlyphSheet)
+{
+    writeFileBytes(path("in.png"), encodeSheetPng(exchangeFont()));
+    const ToolRun result = run({"import", path("in.png"), path("font.ff"), "--inks", "1,2,3"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_THAT(result.err, StartsWith("quillfax-font: \"" + path("in.png") +
+                                       "\" is a glyph sheet, which keeps its inks and cells as "
+                                       "they are: --inks does not apply to it\n\nUsage: "));
+    EXPECT_TRUE(folder() == (std::set<std::string>{"in.png"}));
 }
 
 TEST_F(ExchangeTest, AMissingInputIsTheSystemsReason)

@@ -21,11 +21,9 @@ class FontForgeTest : public test::ToolTest {
 protected:
     void SetUp() override
     {
-        if (!test::pythonHasModule("fontforge", scratch_.path())) {
-            GTEST_SKIP() << "FontForge's Python module is not installed (Debian: fontforge-nox "
-                            "python3-fontforge, which scripts/install-deps --tests installs "
-                            "where it can); the round trip through FontForge is not run";
-        }
+        QUILLFAX_REQUIRE_PEER(test::pythonHasModule("fontforge", scratch_.path()),
+                              "FontForge's Python module is not installed (Debian: fontforge-nox "
+                              "python3-fontforge); the round trip through FontForge is not run");
     }
 };
 
@@ -72,7 +70,8 @@ TEST_F(FontForgeTest, GivesBackExactlyTheSameGlyphsAndWidths)
 
     result = run({"import", path("theirs.bdf"), path("back.ff")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "quillfax-font: warning: 118 codes of 1 to 128 have no glyph in \"" +
+                              path("theirs.bdf") + "\" and stay absent\n");
     PosixFileSystem files;
     EXPECT_EQ(openFontFile(path("back.ff"), files).font, test::asSavedAndLoaded(font));
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/Png.h"
-#include "app/exchange/Preview.h"
+#include "exchange/Png.h"
+#include "exchange/Preview.h"
 #include "base/FileSystem.h"
 #include "font/FontFile.h"
 #include "font/GlyphOps.h"

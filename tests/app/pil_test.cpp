@@ -11,8 +11,8 @@
 
 #include "base/ByteBuffer.h"
 #include "base/FileSystem.h"
+#include "exchange/GlyphSheet.h"
 #include "font/FontFile.h"
-#include "font/GlyphSheet.h"
 #include "tests/app/Peers.h"
 #include "tests/app/ToolTest.h"
 #include "tests/support/TestFonts.h"
@@ -26,11 +26,9 @@ class PilTest : public test::ToolTest {
 protected:
     void SetUp() override
     {
-        if (!test::pythonHasModule("PIL", scratch_.path())) {
-            GTEST_SKIP() << "Python's PIL is not installed (Debian: python3-pil, which "
-                            "scripts/install-deps --tests installs where it can); the round trips "
-                            "through PIL are not run";
-        }
+        QUILLFAX_REQUIRE_PEER(test::pythonHasModule("PIL", scratch_.path()),
+                              "Python's PIL is not installed (Debian: python3-pil); the round "
+                              "trips through PIL are not run");
     }
 };
 

@@ -18,27 +18,27 @@ done
 
 page=$pages/quillfax-font.1
 "$tool" --help > "$tmp/help"
-# The lines of section NAME of the page, from its .SH line to the next.
+# The lines of section NAME of the page, from its .SH line to the next. The
+# checks read them through a process substitution: in a pipeline, grep -q
+# leaving at the first match would fail the sed before it under pipefail.
 section() { sed -n "/^\\.SH $1\$/,/^\\.SH /p" "$page"; }
-# The greps below read all their input: one that stopped at its first match
-# (grep -q) would end the pipe early, which pipefail takes for a failure.
 
 # Commands: the first word of each entry of the help's "Commands:" block.
 commands=$(sed -n '/^Commands:/,/^$/p' "$tmp/help" | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p')
 [[ -n "$commands" ]] || fail "no commands found in --help"
 for command in $commands; do
-  section COMMANDS | grep -E "^\\.BI? $command( |\$)" > /dev/null || fail "COMMANDS does not describe $command"
+  grep -Eq "^\\.BI? $command( |\$)" <(section COMMANDS) || fail "COMMANDS does not describe $command"
 done
 # Options: every -x and --word of the help's "Options:" block.
 options=$(sed -n '/^Options:/,/^$/p' "$tmp/help" | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,')
 for option in $options; do
-  section OPTIONS | sed 's/\\-/-/g' | grep -- "$option" > /dev/null || fail "OPTIONS does not describe $option"
+  grep -q -- "$option" <(section OPTIONS | sed 's/\\-/-/g') || fail "OPTIONS does not describe $option"
 done
 # Exit statuses: every number of the help's "Exit status:" sentence.
 statuses=$(sed -n '/^Exit status:/,/^$/p' "$tmp/help" | grep -oE '\b[0-9]+\b')
 [[ -n "$statuses" ]] || fail "no exit statuses found in --help"
 for status in $statuses; do
-  section 'EXIT STATUS' | grep -x "\\.B $status" > /dev/null || fail "EXIT STATUS does not describe $status"
+  grep -qx "\\.B $status" <(section 'EXIT STATUS') || fail "EXIT STATUS does not describe $status"
 done
 
 exit $((failures > 0))

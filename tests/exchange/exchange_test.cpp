@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/Png.h"
-#include "app/exchange/Preview.h"
-#include "app/exchange/SheetPng.h"
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
+#include "exchange/Png.h"
+#include "exchange/Preview.h"
+#include "exchange/SheetPng.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestUtil.h"
 

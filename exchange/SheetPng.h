@@ -1,5 +1,5 @@
 #pragma once
-// The glyph sheet (font/GlyphSheet.h) as a PNG file: indexed colour, the six
+// The glyph sheet (exchange/GlyphSheet.h) as a PNG file: indexed colour, the six
 // sheet colours as palette entries 0 to 5 (4 bits a pixel), and two text
 // chunks that explain the layout to a person; nothing is read back from them.
 //
@@ -16,10 +16,6 @@
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
-
-// A sheet is at most 4097 x 2305 pixels; even stored uncompressed at 16 bits
-// a channel that stays below this size.
-inline constexpr std::size_t kSheetPngMaxFileSize = 128u << 20;
 
 std::vector<std::uint8_t> encodeSheetPng(const Ttipofont1& font);
 Ttipofont1 decodeSheetPng(std::span<const std::uint8_t> file, const std::string& fileName);

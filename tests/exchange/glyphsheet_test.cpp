@@ -1,4 +1,4 @@
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

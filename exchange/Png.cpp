@@ -1,4 +1,4 @@
-#include "app/exchange/Png.h"
+#include "exchange/Png.h"
 
 #include <spng.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "base/UserError.h"
-#include "font/FontFile.h"
+#include "exchange/ImportError.h"
 
 namespace quillfax {
 namespace {
@@ -51,10 +51,6 @@ void checkEncoding(int error, const char* step)
                                  spng_strerror(error));
     }
 }
-
-struct EncoderDeleter {
-    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
 
 std::vector<std::uint8_t> packRows(const IndexedPicture& picture, int depth)
 {
@@ -115,7 +111,7 @@ std::vector<std::uint8_t> encodeIndexedPng(const IndexedPicture& picture,
     }
     const int depth = depthForColours(palette.size());
 
-    const std::unique_ptr<spng_ctx, EncoderDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
+    const std::unique_ptr<spng_ctx, SpngContextDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context) {
         throw std::bad_alloc();
     }
@@ -179,7 +175,7 @@ std::string describeRgba(std::uint32_t rgba)
     return text;
 }
 
-void PngReader::ContextDeleter::operator()(spng_ctx* context) const { spng_ctx_free(context); }
+void SpngContextDeleter::operator()(spng_ctx* context) const { spng_ctx_free(context); }
 
 PngReader::PngReader(std::span<const std::uint8_t> file, const std::string& fileName, int maxWidth,
                      int maxHeight)

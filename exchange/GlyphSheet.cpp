@@ -1,11 +1,11 @@
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "base/UserError.h"
+#include "exchange/ImportError.h"
 #include "font/CellGeometry.h"
-#include "font/FontFile.h"
 
 namespace quillfax {
 namespace {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exchange/Png.h"
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
+#include "exchange/Png.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {

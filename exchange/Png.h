@@ -30,6 +30,11 @@ namespace quillfax {
 
 inline constexpr std::uint8_t kNoColour = 0xFF;
 
+// Frees a libspng context, encoder or decoder.
+struct SpngContextDeleter {
+    void operator()(spng_ctx* context) const;
+};
+
 // A picture of palette indices, row by row from the top.
 struct IndexedPicture {
     int width = 0;
@@ -80,10 +85,7 @@ private:
                                 std::size_t paletteSize);
     MatchedPicture matchByColour(std::span<const std::uint32_t> palette);
 
-    struct ContextDeleter {
-        void operator()(spng_ctx* context) const;
-    };
-    std::unique_ptr<spng_ctx, ContextDeleter> context_;
+    std::unique_ptr<spng_ctx, SpngContextDeleter> context_;
     std::string fileName_;
     int width_ = 0;
     int height_ = 0;

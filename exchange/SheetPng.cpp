@@ -1,9 +1,9 @@
-#include "app/exchange/SheetPng.h"
+#include "exchange/SheetPng.h"
 
-#include "app/exchange/Png.h"
 #include "base/UserError.h"
-#include "font/FontFile.h"
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
+#include "exchange/ImportError.h"
+#include "exchange/Png.h"
 
 namespace quillfax {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/exchange/Preview.h"
+#include "exchange/Preview.h"
 
 #include <algorithm>
 #include <array>

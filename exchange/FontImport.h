@@ -1,0 +1,67 @@
+#pragma once
+// Reading a font of another program into a font model: a glyph sheet PNG
+// (exchange/SheetPng.h) or, through FreeType, a BDF (1, 2, 4 or 8 bits a
+// pixel), a PCF (plain or compressed), a Windows .FON or .FNT, an OpenType
+// bitmap font or an outline font rendered at a pixel size. The kind is told
+// by the content, never by the name.
+//
+// Characters: glyph i stands for code i + 1 of Windows-1252. A Unicode font
+// (a BDF or PCF of charset ISO10646, a TrueType or OpenType font) gives code c
+// the glyph of the Unicode character of byte c of that code page; any other
+// font (ISO8859-1, any other 8-bit charset, none named, a .FON or .FNT) gives
+// code c its glyph of encoding c. Codes with no glyph stay absent.
+//
+// A file of several bitmap sizes (a .FON of several faces, strikes of an
+// OpenType bitmap font) is looked through whole: `size` picks the one whose
+// pixel height it is, and without it the error lists the sizes. An outline
+// font needs `size`, FreeType's pixel size of the em square; `mono` renders
+// it without anti-aliasing. Pixels are quantised to the coverage levels of 3
+// and take their inks by `inks` (exchange/InkMapping.h); their cells follow
+// `overhang` (exchange/GlyphPlacement.h). A glyph sheet keeps its pixel
+// values and ignores the options.
+//
+// Errors are UserErrors `Cannot import "FILE": ...` naming the glyph where
+// one is at fault and giving FreeType's reason where the error is FreeType's;
+// an import in which no glyph of width above 0 lands is one too. The
+// notices say what the import did that the user should hear of: codes left
+// absent, glyphs widened or cut.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/FileSystem.h"
+#include "exchange/GlyphPlacement.h"
+#include "exchange/InkMapping.h"
+#include "font/Ttipofont1.h"
+
+namespace quillfax {
+
+// Far above any font of real use, even a large collection of outline fonts.
+inline constexpr std::size_t kImportMaxFileSize = 256u << 20;
+
+struct ImportOptions {
+    std::optional<int> size;
+    bool mono = false;
+    Overhang overhang = Overhang::Fit;
+    InkMapping inks;
+};
+
+struct FontImport {
+    Ttipofont1 font;
+    std::vector<std::string> notices;
+};
+
+// The file's bytes, refused before reading when larger than kImportMaxFileSize
+// and read no further than that.
+std::vector<std::uint8_t> readImportFile(const std::string& fileName, FileSystem& fs);
+
+bool isGlyphSheetFile(std::span<const std::uint8_t> file);
+
+FontImport importFont(std::span<const std::uint8_t> file, const std::string& fileName,
+                      const ImportOptions& options);
+
+}  // namespace quillfax

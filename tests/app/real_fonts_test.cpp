@@ -1,0 +1,415 @@
+// Fonts that nobody here made, as a user has them: Debian's X11 bitmap fonts,
+// DejaVu and Liberation TrueType fonts, FontForge's rasterisations of them.
+// Every import is checked against what the source font itself says: each
+// glyph's ink at its place, its advance, one baseline for all.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/FileSystem.h"
+#include "charcodes/OemCode.h"
+#include "exchange/InkMapping.h"
+#include "font/FontFile.h"
+#include "tests/app/Peers.h"
+#include "tests/app/SourceFont.h"
+#include "tests/app/ToolTest.h"
+#include "tests/support/TestFonts.h"
+#include "tests/support/TestUtil.h"
+
+namespace quillfax {
+namespace {
+
+using test::CaseName;
+using test::SourceGlyph;
+using ::testing::HasSubstr;
+
+constexpr const char* kX11Fonts = "/usr/share/fonts/X11/";
+constexpr const char* kPcf2Bdf = "/usr/bin/pcf2bdf";
+
+class RealFontTest : public test::ToolTest {
+protected:
+    Ttipofont1 openFont(const std::string& name) const
+    {
+        PosixFileSystem files;
+        return openFontFile(path(name), files).font;
+    }
+
+    // The PCF as pcf2bdf writes it out: what the font itself says.
+    test::SourceFont sourceOfPcf(const std::string& pcf) const
+    {
+        const test::ToolRun unzipped =
+            test::runProgram({"/bin/gzip", "-dc", pcf}, scratch_.path(), path("source.pcf"));
+        EXPECT_EQ(unzipped.exitCode, 0) << unzipped.err;
+        const test::ToolRun converted = test::runProgram(
+            {kPcf2Bdf, "-o", path("source.bdf"), path("source.pcf")}, scratch_.path());
+        EXPECT_EQ(converted.exitCode, 0) << converted.err;
+        return sourceOfBdf(path("source.bdf"));
+    }
+
+    static test::SourceFont sourceOfBdf(const std::string& bdf)
+    {
+        const auto bytes = test::readFileBytes(bdf);
+        return test::parseSourceBdf(std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+// The source's glyph of each code 1..128 by the font's charset.
+std::map<int, SourceGlyph> glyphsByCode(const test::SourceFont& font)
+{
+    const bool unicode = font.registry == "ISO10646";
+    std::map<int, SourceGlyph> glyphs;
+    for (int code = 1; code <= kGlyphSlots; ++code) {
+        const long encoding =
+            unicode ? static_cast<long>(ansiToUnicode(static_cast<std::uint8_t>(code))) : code;
+        const auto found = font.glyphs.find(encoding);
+        if (found != font.glyphs.end()) {
+            glyphs[code] = found->second;
+        }
+    }
+    return glyphs;
+}
+
+// Every glyph of the source in its cell with its ink exactly, on one baseline;
+// every other code absent.
+void expectEveryGlyphKept(const Ttipofont1& font, const std::map<int, SourceGlyph>& source,
+                          const InkMapping& inks = {})
+{
+    std::set<int> baselines;
+    for (int code = 1; code <= kGlyphSlots; ++code) {
+        const TLetter& letter = font.letters[static_cast<std::size_t>(glyphIndexOfCode(code))];
+        const auto glyph = source.find(code);
+        if (glyph == source.end()) {
+            EXPECT_EQ(letter.present, 0) << "code " << code;
+            continue;
+        }
+        ASSERT_EQ(letter.width, test::cellWidthOf(glyph->second)) << "code " << code;
+        if (letter.width == 0) {
+            continue;
+        }
+        const std::optional<int> baseline = test::baselineOfExactInk(letter, glyph->second, inks);
+        ASSERT_TRUE(baseline.has_value()) << "code " << code << " lost or moved ink";
+        if (*baseline >= 0) {
+            baselines.insert(*baseline);
+        }
+    }
+    EXPECT_EQ(baselines.size(), 1u) << "the glyphs stand on different baselines";
+}
+
+bool inkInsideAdvance(const SourceGlyph& glyph)
+{
+    return test::cellLeftOf(glyph) == 0 && test::cellWidthOf(glyph) == glyph.advance;
+}
+
+// --- X11 bitmap fonts -------------------------------------------------------------
+
+struct PcfCase {
+    const char* name;
+    const char* file;   // under /usr/share/fonts/X11/
+    bool overhangs;     // some glyph has ink past its advance or left of its origin
+    bool leftOfOrigin;  // some glyph has ink left of its origin
+};
+
+class PcfTest : public RealFontTest, public ::testing::WithParamInterface<PcfCase> {
+protected:
+    void SetUp() override
+    {
+        font_ = std::string(kX11Fonts) + GetParam().file;
+        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(font_),
+                              font_ << " is not installed (Debian: xfonts-base xfonts-75dpi)");
+        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kPcf2Bdf),
+                              "pcf2bdf is not installed (Debian: pcf2bdf)");
+    }
+
+    std::string font_;
+};
+
+TEST_P(PcfTest, ImportsEveryGlyphWithAllItsInk)
+{
+    const std::map<int, SourceGlyph> source = glyphsByCode(sourceOfPcf(font_));
+    ASSERT_FALSE(source.empty());
+    bool overhangs = false;
+    bool leftOfOrigin = false;
+    for (const auto& [code, glyph] : source) {
+        overhangs = overhangs || !inkInsideAdvance(glyph);
+        leftOfOrigin = leftOfOrigin || test::cellLeftOf(glyph) < 0;
+    }
+    // The case is the kind of font it claims to be.
+    ASSERT_EQ(overhangs, GetParam().overhangs);
+    ASSERT_EQ(leftOfOrigin, GetParam().leftOfOrigin);
+
+    const test::ToolRun result = run({"import", font_, path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("widened") != std::string::npos, GetParam().overhangs) << result.err;
+    expectEveryGlyphKept(openFont("font.ff"), source);
+
+    // The same font uncompressed reads the same.
+    const test::ToolRun plain = run({"import", path("source.pcf"), path("plain.ff")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(openFont("plain.ff"), openFont("font.ff"));
+}
+
+TEST_P(PcfTest, ClipKeepsEveryAdvance)
+{
+    const std::map<int, SourceGlyph> source = glyphsByCode(sourceOfPcf(font_));
+    const test::ToolRun result = run({"import", font_, path("font.ff"), "--overhang", "clip"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("cut ") != std::string::npos, GetParam().overhangs) << result.err;
+    const Ttipofont1 font = openFont("font.ff");
+    for (const auto& [code, glyph] : source) {
+        EXPECT_EQ(font.widths[static_cast<std::size_t>(glyphIndexOfCode(code))], glyph.advance)
+            << "code " << code;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PcfTest,
+    ::testing::Values(
+        // ISO10646: code 128 is the euro sign.
+        PcfCase{"FixedUnicode", "misc/6x13.pcf.gz", false, false},
+        PcfCase{"FixedBoldUnicode", "misc/9x15B.pcf.gz", false, false},
+        // KOI8-R: its own glyph 128, a box-drawing piece.
+        PcfCase{"FixedOwnCharset", "misc/10x20-KOI8-R.pcf.gz", false, false},
+        PcfCase{"ProportionalWithOverhangs", "75dpi/helvR12-ISO8859-1.pcf.gz", true, false},
+        PcfCase{"ItalicLeftOfItsOrigin", "75dpi/timI12-ISO8859-1.pcf.gz", true, true},
+        PcfCase{"LargeSerif", "75dpi/timR24-ISO8859-1.pcf.gz", true, true}),
+    CaseName{});
+
+TEST_F(RealFontTest, RefuseNamesTheFirstGlyphOutsideItsCellAndWritesNothing)
+{
+    const std::string font = std::string(kX11Fonts) + "75dpi/helvR12-ISO8859-1.pcf.gz";
+    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(font),
+                          font << " is not installed (Debian: xfonts-75dpi)");
+    const auto before = test::fontFileBytes(test::twoGlyphFont());
+    test::writeFileBytes(path("font.ff"), before);
+    const test::ToolRun result = run({"import", font, path("font.ff"), "--overhang", "refuse"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("Cannot import \"" + font + "\": code "));
+    EXPECT_THAT(result.err, HasSubstr("outside the cell"));
+    EXPECT_EQ(test::readFileBytes(path("font.ff")), before);
+    EXPECT_EQ(folder(), (std::set<std::string>{"font.ff"}));
+}
+
+TEST_F(RealFontTest, AFontWithNoGlyphOfTheCodesIsRefusedAndTheFontLeftAlone)
+{
+    // A Japanese kanji font: every glyph beyond the 128 codes.
+    const std::string font = std::string(kX11Fonts) + "misc/k14.pcf.gz";
+    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(font),
+                          font << " is not installed (Debian: xfonts-base)");
+    const auto before = test::fontFileBytes(test::twoGlyphFont());
+    test::writeFileBytes(path("font.ff"), before);
+    const test::ToolRun result = run({"import", font, path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it has no glyph for any of the codes 1 to 128"));
+    EXPECT_EQ(test::readFileBytes(path("font.ff")), before);
+    EXPECT_EQ(folder(), (std::set<std::string>{"font.ff"}));
+}
+
+// --- TrueType fonts --------------------------------------------------------------
+
+struct OutlineCase {
+    const char* name;
+    const char* file;
+    int pixels;
+    bool mono;
+    InkMapping inks = {};
+};
+
+class OutlineTest : public RealFontTest, public ::testing::WithParamInterface<OutlineCase> {
+protected:
+    void SetUp() override
+    {
+        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(GetParam().file),
+                              GetParam().file << " is not installed (Debian: fonts-dejavu-core "
+                                                 "fonts-liberation2)");
+    }
+};
+
+TEST_P(OutlineTest, GivesEveryPrintableCharacterAtItsAdvanceWithFullCoverageTheFirstInk)
+{
+    const OutlineCase& c = GetParam();
+    std::vector<std::string> args = {"import", c.file, path("font.ff"), "--size",
+                                     std::to_string(c.pixels)};
+    if (c.mono) {
+        args.push_back("--mono");
+    }
+    if (!(c.inks == InkMapping{})) {
+        args.push_back("--inks=" + std::to_string(c.inks.inkOfLevel[0]) + "," +
+                       std::to_string(c.inks.inkOfLevel[1]) + "," +
+                       std::to_string(c.inks.inkOfLevel[2]));
+    }
+    const test::ToolRun result = run(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Ttipofont1 font = openFont("font.ff");
+    const std::map<int, SourceGlyph> source = test::renderOutlineGlyphs(c.file, c.pixels, c.mono);
+
+    for (int code = ' '; code <= '~'; ++code) {
+        const SourceGlyph& glyph = source.at(code);
+        const int width = font.widths[static_cast<std::size_t>(glyphIndexOfCode(code))];
+        EXPECT_GT(width, 0) << "code " << code;
+        if (inkInsideAdvance(glyph)) {
+            EXPECT_LE(std::abs(width - glyph.advance), 1) << "code " << code;
+        }
+    }
+    expectEveryGlyphKept(font, source, c.inks);
+    // Full coverage, which the source has, is the ink of level 3 (1 by default).
+    int fullInSource = 0;
+    int fullImported = 0;
+    for (const auto& [code, glyph] : source) {
+        fullInSource += static_cast<int>(std::count_if(
+            glyph.ink.begin(), glyph.ink.end(), [](const auto& p) { return p.second == 3; }));
+        const TLetter& letter = font.letters[static_cast<std::size_t>(glyphIndexOfCode(code))];
+        fullImported += static_cast<int>(
+            std::count(letter.pixels.begin(), letter.pixels.end(), c.inks.inkOfLevel[2]));
+    }
+    EXPECT_GT(fullInSource, 0);
+    EXPECT_EQ(fullImported, fullInSource);
+}
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kLiberationSans =
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+constexpr const char* kLiberationSerifItalic =
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf";
+
+// Liberation Sans at every size from 8 to 24 pixels, anti-aliased and in 1 bit.
+std::vector<OutlineCase> outlineCases()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (int pixels = 8; pixels <= 24; ++pixels) {
+            all.push_back("LiberationSans" + std::to_string(pixels));
+            all.push_back("LiberationSans" + std::to_string(pixels) + "Mono");
+        }
+        return all;
+    }();
+    std::vector<OutlineCase> cases = {
+        {"DejaVuSans16", kDejaVuSans, 16, false},
+        {"DejaVuSans16Mono", kDejaVuSans, 16, true},
+        {"DejaVuSans16InksAsLevels", kDejaVuSans, 16, false, {{1, 2, 3}}},
+        {"DejaVuSans12InksRotated", kDejaVuSans, 12, false, {{2, 3, 1}}},
+        {"LiberationSerifItalic20", kLiberationSerifItalic, 20, false},
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        cases.push_back(
+            {names[i].c_str(), kLiberationSans, 8 + static_cast<int>(i / 2), i % 2 == 1});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, OutlineTest, ::testing::ValuesIn(outlineCases()), CaseName{});
+
+TEST_F(RealFontTest, AnOutlineFontNeedsASize)
+{
+    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
+                          kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
+    const test::ToolRun result = run({"import", kDejaVuSans, path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it is an outline font; give the pixel size to render it at "
+                                      "with --size PX"));
+    EXPECT_TRUE(folder().empty());
+}
+
+// --- FontForge --------------------------------------------------------------------
+
+class FontForgeFontTest : public RealFontTest {
+protected:
+    void SetUp() override
+    {
+        QUILLFAX_REQUIRE_PEER(test::pythonHasModule("fontforge", scratch_.path()),
+                              "FontForge's Python module is not installed (Debian: fontforge-nox "
+                              "python3-fontforge)");
+        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
+                              kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
+    }
+};
+
+class GreymapTest : public FontForgeFontTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GreymapTest, QuantisesEveryLevelEvenlyAndKeepsTheInk)
+{
+    const int depth = GetParam();
+    test::ToolRun result = test::runPeerScript(
+        "fontforge_rasterise.py", {kDejaVuSans, "14", std::to_string(depth), path("grey.bdf")},
+        scratch_.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = run({"import", path("grey.bdf"), path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    expectEveryGlyphKept(openFont("font.ff"), glyphsByCode(sourceOfBdf(path("grey.bdf"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(, GreymapTest, ::testing::Values(1, 2, 4, 8),
+                         [](const ::testing::TestParamInfo<int>& depth) {
+                             return "Depth" + std::to_string(depth.param);
+                         });
+
+TEST_F(FontForgeFontTest, TheSampleFontComesBackTheSameThroughFontForgesOwnFormat)
+{
+    const std::string sample = std::string(QUILLFAX_SOURCE_DIR) + "/samples/QuillfaxSans.FF";
+    test::ToolRun result = run({"export", sample, path("sample.bdf")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = test::runPeerScript("fontforge_sfd_round_trip.py",
+                                 {path("sample.bdf"), path("sample.sfd"), path("back.bdf")},
+                                 scratch_.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = run({"import", path("back.bdf"), path("back.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    PosixFileSystem files;
+    EXPECT_EQ(openFont("back.ff"), openFontFile(sample, files).font);
+}
+
+class StrikesTest : public FontForgeFontTest, public ::testing::WithParamInterface<const char*> {};
+
+// The sizes a "pick one with --size PX" message lists: "2 sizes, 12 and 16 pixels".
+std::vector<std::string> listedSizes(const std::string& message)
+{
+    std::vector<std::string> sizes;
+    const std::size_t from = message.find("sizes, ");
+    const std::size_t to = message.find(" pixels high");
+    std::string list = message.substr(from + 7, to - from - 7);
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = list.find_first_not_of("0123456789", at);
+        sizes.push_back(list.substr(at, end - at));
+        at = end == std::string::npos ? end : list.find_first_of("0123456789", end);
+    }
+    return sizes;
+}
+
+TEST_P(StrikesTest, SizeTakesOneOfTheSizesTheErrorLists)
+{
+    const std::string font = path(std::string("strikes.") + GetParam());
+    test::ToolRun result = test::runPeerScript(
+        "fontforge_strikes.py", {kDejaVuSans, GetParam(), font, "12", "16"}, scratch_.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    result = run({"import", font, path("font.ff")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it holds 2 sizes, "));
+    EXPECT_THAT(result.err, HasSubstr(" pixels high; pick one with --size PX"));
+    const std::vector<std::string> sizes = listedSizes(result.err);
+    ASSERT_EQ(sizes.size(), 2u) << result.err;
+
+    std::vector<int> heights;
+    for (const std::string& size : sizes) {
+        result = run({"import", font, path("font.ff"), "--size", size});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        heights.push_back(openFont("font.ff").height);
+    }
+    EXPECT_LT(heights[0], heights[1]);
+
+    result = run({"import", font, path("other.ff"), "--size", "99"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it has no size of 99 pixels; its sizes are " + sizes[0] +
+                                      " and " + sizes[1] + " (--size PX picks one)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, StrikesTest, ::testing::Values("otb", "fon"));
+
+}  // namespace
+}  // namespace quillfax
