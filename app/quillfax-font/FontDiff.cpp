@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/quillfax-font/GlyphSelection.h"
-#include "font/GlyphSheet.h"
+#include "exchange/GlyphSheet.h"
 #include "font/Palette.h"
 
 namespace quillfax {

@@ -294,8 +294,7 @@ std::string familyNameOf(const std::string& fileName)
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-void runExport(Args args, const ToolOptions& options, std::ostream&, std::ostream&,
-               FileSystem& fs)
+void runExport(Args args, const ToolOptions& options, std::ostream&, std::ostream&, FileSystem& fs)
 {
     const Ttipofont1 font = openFontFile(args[0], fs).font;
     if (exchangeFormatOf(args[1]) == Exchange::Bdf) {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "exchange/Preview.h"
 #include "charcodes/OemCode.h"
+#include "exchange/Preview.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {

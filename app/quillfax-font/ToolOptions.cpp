@@ -3,8 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "exchange/Preview.h"
 #include "app/quillfax-font/GlyphSelection.h"
+#include "exchange/Preview.h"
 
 namespace quillfax {
 namespace {

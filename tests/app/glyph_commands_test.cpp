@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "exchange/Png.h"
 #include "exchange/Preview.h"
-#include "base/FileSystem.h"
 #include "font/FontFile.h"
 #include "font/GlyphOps.h"
 #include "font/GlyphTransforms.h"
