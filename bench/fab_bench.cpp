@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SafeSave.h"
 #include "pack/Fab.h"
 #include "pack/Madspack.h"
 #include "tests/support/FabStreamBuilder.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/ByteOrder.h"
+#include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "charcodes/OemCode.h"
 
@@ -40,7 +41,8 @@ void requireWritable(const KeyMapRow& row)
 std::optional<std::string> findKeyMapFile(const std::string& workDir, const FileSystem& fs)
 {
     for (const std::string& path : {inWorkDir(workDir), inParentFolder(workDir)}) {
-        if (fs.isFile(path)) {
+        const FileKind kind = fs.kindOf(path);
+        if (kind != FileKind::Missing && kind != FileKind::Directory) {
             return path;
         }
     }
@@ -107,10 +109,9 @@ void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs
                         kNotSaved + "\"" + path +
                             "\" is a symbolic link, and a key map is never written through one.");
     }
-    const std::unique_ptr<WritableFile> out =
-        existing ? fs.openForOverwrite(path) : fs.create(path);
-    out->write(file);
-    out->commit();
+    // As the font: whole under its name at every moment, a hard link to it
+    // left with the old content.
+    saveReplacing(path, file, fs);
 }
 
 }  // namespace quillfax

@@ -10,7 +10,9 @@
 //      written under that path;
 //   3. otherwise there is none: the load adds nothing and the save creates
 //      workDir/movrel.txt.
-// A folder of that name does not count.
+// A folder of that name does not count. Anything else of that name that is
+// not a regular file (a FIFO, a device) counts, and is refused by the load
+// and the save as not a regular file, without waiting on it.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,10 +58,10 @@ void LoadKeyMap(const std::string& workDir, KeyMap& keyMap, FileSystem& fs);
 // Encodes `keyMap` first, so that a refused map touches no file. A file to
 // write (the one found, or workDir/movrel.txt) that is a symbolic link is
 // refused as well, with a message naming it: a key map is never written
-// through a link. Then it writes over the existing file from its first byte
-// without shortening it (a longer old file keeps its tail, which the count
-// makes the load ignore), or creates workDir/movrel.txt. Open, create and
-// write errors as the FileSystem gives them.
+// through a link. Then the file is replaced as a font is (saveReplacing,
+// base/SafeSave.h, without a backup): a temporary file in its folder, synced,
+// renamed over it, the folder synced; a failed write leaves the old file or
+// none, never an empty one. Errors name the file and the reason.
 void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs);
 
 }  // namespace quillfax

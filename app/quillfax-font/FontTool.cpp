@@ -17,6 +17,7 @@
 #include "app/exchange/Preview.h"
 #include "app/exchange/SheetPng.h"
 #include "app/quillfax-font/FontJson.h"
+#include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "font/Bdf.h"
 #include "font/FontFile.h"
@@ -146,7 +147,7 @@ void runResave(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
 void runUnpack(Args args, std::ostream&, std::ostream&, FileSystem& fs)
 {
     const ByteBuffer unpacked = readFontFileData(args[0], fs);
-    writeFileReplacing(args[1], unpacked, fs);
+    writeOutputFile(args[1], unpacked, fs);
 }
 
 void runPack(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
@@ -154,7 +155,7 @@ void runPack(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
     // One byte more than a container may unpack to, to tell a file that is too large.
-    const std::vector<std::uint8_t> input = fs.read(inName, kFabOutputCap + 1);
+    const std::vector<std::uint8_t> input = fs.readStream(inName, kFabOutputCap + 1);
     if (input.size() < kFabMinInput) {
         throw UserError(ErrorKind::TooSmall,
                         "Cannot pack \"" + inName + "\": it holds " + std::to_string(input.size()) +
@@ -237,7 +238,7 @@ std::string familyNameOf(const std::string& fileName)
 std::vector<std::uint8_t> readImportFile(const std::string& fileName, std::size_t maxBytes,
                                          FileSystem& fs)
 {
-    std::vector<std::uint8_t> bytes = fs.read(fileName, maxBytes + 1);
+    std::vector<std::uint8_t> bytes = fs.readStream(fileName, maxBytes + 1);
     if (bytes.size() > maxBytes) {
         throw importError(fileName,
                           "it is larger than " + std::to_string(maxBytes >> 20) +
@@ -252,11 +253,11 @@ void runExport(Args args, std::ostream&, std::ostream&, FileSystem& fs)
     const Ttipofont1 font = openFontFile(args[0], fs).font;
     if (exchangeFormatOf(args[1]) == Exchange::Bdf) {
         const std::string text = writeBdf(font, familyNameOf(args[0]));
-        writeFileReplacing(
+        writeOutputFile(
             args[1], std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
             fs);
     } else {
-        writeFileReplacing(args[1], encodeSheetPng(font), fs);
+        writeOutputFile(args[1], encodeSheetPng(font), fs);
     }
 }
 
@@ -302,7 +303,7 @@ void runPreview(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
                          " no glyph in \"" + args[0] + "\" and " +
                          (preview.missingCharacters == 1 ? "is" : "are") + " drawn as a box");
     }
-    writeFileReplacing(args[2], encodePreviewPng(preview), fs);
+    writeOutputFile(args[2], encodePreviewPng(preview), fs);
 }
 
 constexpr Command kCommands[] = {

@@ -243,13 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "Stream read error"}),
     CaseName{});
 
-// A device without end has no size to look at first; the bounded read stops it.
-TEST(ReadContainer, EndlessFileIsTooLarge)
+// A device without end is no font file: refused as what it is, not read.
+TEST(ReadContainer, EndlessDeviceIsNotARegularFile)
 {
     PosixFileSystem fs;
     EXPECT_EQ(errorOf([&] { readContainer("/dev/zero", fs, 1000); }),
-              "The font file \"/dev/zero\" is too large: it holds more than 1000 bytes, more "
-              "than any font needs.");
+              "Cannot open file \"/dev/zero\". It is a character device, not a regular file.");
 }
 
 TEST(ReadContainer, MissingFileNamesItAndTheReason)

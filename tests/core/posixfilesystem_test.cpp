@@ -90,7 +90,9 @@ TEST_F(PosixFileSystemTest, CreateReplacesAnyContent)
 TEST_F(PosixFileSystemTest, OpenForOverwriteKeepsTheRest)
 {
     dir.write("f", "12345");
-    auto file = fs.openForOverwrite(dir.file("f"));
+    std::error_code error;
+    auto file = fs.openForOverwrite(dir.file("f"), error);
+    ASSERT_NE(file, nullptr) << error.message();
     file->write(bytesOf("A"));
     file->write(bytesOf("B"));
     file->commit();
@@ -100,8 +102,9 @@ TEST_F(PosixFileSystemTest, OpenForOverwriteKeepsTheRest)
 TEST_F(PosixFileSystemTest, OpenForOverwriteNeverCreates)
 {
     const std::string missing = dir.file("missing");
-    EXPECT_EQ(errorOf([&] { fs.openForOverwrite(missing); }),
-              "Cannot open file \"" + missing + "\". No such file or directory");
+    std::error_code error;
+    EXPECT_EQ(fs.openForOverwrite(missing, error), nullptr);
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_FALSE(dir.exists("missing"));
 }
 
@@ -118,7 +121,8 @@ TEST_F(PosixFileSystemTest, CreateInMissingFolderNamesFileAndReason)
 // The file system's reason and the file's name come with the given text.
 TEST_F(PosixFileSystemTest, WriteToFullDeviceNamesFileAndReason)
 {
-    auto file = fs.openForOverwrite("/dev/full");
+    auto file = fs.openStream("/dev/full");
+    ASSERT_NE(file, nullptr);
     EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }),
               "Stream write error: \"/dev/full\": No space left on device.");
 }
@@ -194,8 +198,9 @@ TEST_F(PosixFileSystemTest, WritesNeverFollowALink)
     ASSERT_EQ(::symlink(dir.file("victim").c_str(), link.c_str()), 0);
     const std::string loop = "Too many levels of symbolic links";
     EXPECT_EQ(errorOf([&] { fs.create(link); }), "Cannot create file \"" + link + "\". " + loop);
-    EXPECT_EQ(errorOf([&] { fs.openForOverwrite(link); }),
-              "Cannot open file \"" + link + "\". " + loop);
+    std::error_code error;
+    EXPECT_EQ(fs.openForOverwrite(link, error), nullptr);
+    EXPECT_EQ(error.message(), loop);
     EXPECT_EQ(dir.read("victim"), bytesOf("keep"));
 }
 
@@ -300,9 +305,9 @@ TEST_F(PosixFileSystemTest, ClosesEveryFileOnEveryPath)
         errorOf([&] { fs.read(dir.file("missing"), 100); });
         errorOf([&] { fs.read(dir.path(), 100); });
         fs.create(dir.file("g"))->write(bytesOf("dropped without commit"));
-        fs.openForOverwrite(dir.file("g"))->commit();
-        errorOf([&] { fs.openForOverwrite("/dev/full")->write(bytesOf("x")); });
         std::error_code error;
+        fs.openForOverwrite(dir.file("g"), error)->commit();
+        errorOf([&] { fs.openStream("/dev/full")->write(bytesOf("x")); });
         fs.createNew(dir.file("t"), dir.file("f"), error)->write(bytesOf("t"));
         fs.createNew(dir.file("t"), dir.file("f"), error);
         fs.remove(dir.file("t"));

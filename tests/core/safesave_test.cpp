@@ -378,7 +378,9 @@ TEST_P(FolderTakesNoNewFile, WritesInPlaceOnlyWhenTheFolderRefuses)
         EXPECT_NO_THROW(save(first));
         EXPECT_EQ(notices,
                   Names{backupRenameMessage(name) + ". Its folder takes no new file (" + reason +
-                        "), so " + name + " is written over in place, without a backup."});
+                        "), so " + name +
+                        " is written over in place, without a backup. A kill or power cut "
+                        "during the write can damage it."});
         EXPECT_EQ(dir.read("A.FF"), first);
     } else {
         EXPECT_EQ(errorOf([&] { save(first); }), withName(c.error, name) + reason);

@@ -403,8 +403,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast_data()
     QTest::newRow("in the font's folder") << "fonts" << Bytes{0x01, 'x', 'y'} << kTwoEntries;
     QTest::newRow("only in the parent folder: written back there")
         << "parent" << Bytes{0x01, 'x', 'y'} << kTwoEntries;
-    QTest::newRow("a longer file keeps its length and tail")
-        << "fonts" << eleven << Bytes{0x02, 'a', 'b', 'c', 'd', '5', '6', '7', '8', '9', '0'};
+    QTest::newRow("a longer file is replaced whole") << "fonts" << eleven << kTwoEntries;
 }
 
 void KeyMapWindowTest::saveWritesTheKeyMapLast()
@@ -437,7 +436,8 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
                              : std::vector<std::string>{"a.FF", "a.FF.bak", "movrel.txt"};
     QCOMPARE(entriesOf(e, kFonts), fontsFolder);
 
-    // The key map comes after the font file is in place, and is the last thing written.
+    // The key map comes after the font file is in place, and is the last
+    // thing written: renamed into place, its folder synced.
     const auto& calls = e.fs.calls();
     const auto fontInPlace = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
         return call.step == FsStep::Exchange && call.target == font;
@@ -445,7 +445,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
     QVERIFY(fontInPlace != calls.end());
     QVERIFY(std::none_of(calls.begin(), fontInPlace, touchesKeyMap));
     QVERIFY(touchesKeyMap(calls.back()));
-    QCOMPARE(calls.back().step, FsStep::Commit);
+    QCOMPARE(calls.back().step, FsStep::SyncFolder);
 }
 
 void KeyMapWindowTest::refusedKeyMapIsReportedAfterTheFontIsWritten_data()
@@ -491,14 +491,14 @@ void KeyMapWindowTest::failingSaves_data()
     QTest::addColumn<bool>("fontWritten");
     QTest::addColumn<QString>("error");  // the start of the message
 
-    // One write and one commit for the font file, then the same for the key map.
+    // One temporary file, write and commit for the font file, then the same for the key map.
     QTest::newRow("font: temporary file cannot be created")
         << FsStep::CreateNew << 1 << false << "Cannot create file";
     QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
     QTest::newRow("font: cannot be put in place")
         << FsStep::Exchange << 1 << false << "Cannot create file";
     QTest::newRow("key map: cannot be created")
-        << FsStep::Create << 1 << true << "Cannot create file";
+        << FsStep::CreateNew << 2 << true << "Cannot create file";
     QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";
 }
 
