@@ -27,6 +27,22 @@ ToolRun runProgram(const std::vector<std::string>& argv, const std::filesystem::
 ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                 const std::string& stdoutPath = {});
 
+// Runs the tool once for each of `commands`, all at the same time; the
+// results in the order of the commands.
+std::vector<ToolRun> runToolsTogether(const std::vector<std::vector<std::string>>& commands,
+                                      const std::filesystem::path& scratch);
+
+// Resource limits for a child: its largest file (RLIMIT_FSIZE) and its
+// address space (RLIMIT_AS).
+struct ChildLimits {
+    long fileSizeBytes = -1;     // -1: none
+    long addressSpaceBytes = -1;  // -1: none
+};
+
+// Runs the tool like runTool under `limits`.
+ToolRun runToolLimited(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                       const ChildLimits& limits);
+
 // Runs the tool like runTool, but sends it SIGKILL `delay` after it started
 // (exitCode is then -9, unless it had finished already).
 ToolRun runToolKilledAfter(const std::vector<std::string>& args,
