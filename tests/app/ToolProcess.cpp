@@ -121,6 +121,9 @@ Spawned forkToolLimited(const std::vector<std::string>& args, const std::filesys
                                static_cast<rlim_t>(limits.addressSpaceBytes)};
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        if (limits.alarmSeconds > 0) {
+            ::alarm(limits.alarmSeconds);  // outlives the exec
+        }
         ::execve(argv[0], argv.data(), environ);
         ::_exit(127);
     }

@@ -32,11 +32,13 @@ ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::pat
 std::vector<ToolRun> runToolsTogether(const std::vector<std::vector<std::string>>& commands,
                                       const std::filesystem::path& scratch);
 
-// Resource limits for a child: its largest file (RLIMIT_FSIZE) and its
-// address space (RLIMIT_AS).
+// Resource limits for a child: its largest file (RLIMIT_FSIZE), its
+// address space (RLIMIT_AS) and how long it may run at most (for a run that
+// must not hang).
 struct ChildLimits {
-    long fileSizeBytes = -1;     // -1: none
+    long fileSizeBytes = -1;      // -1: none
     long addressSpaceBytes = -1;  // -1: none
+    unsigned alarmSeconds = 0;    // ended by SIGALRM after that long; 0: never
 };
 
 // Runs the tool like runTool under `limits`.

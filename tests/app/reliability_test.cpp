@@ -1,20 +1,26 @@
 // quillfax-font on the files a user's disk really holds: a full disk, a huge
-// file, a font that is a symbolic link, a name at the file system's limit.
+// file, a font that is a symbolic link, a name at the file system's limit,
+// devices and FIFOs where a font or an output is expected.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/SafeSave.h"
@@ -30,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = quillfax::ByteBuffer;
+using test::CaseName;
 using test::randomBytes;
 using test::readFileBytes;
 using test::ToolRun;
@@ -200,6 +207,174 @@ TEST_F(ReliabilityTest, LongestNameSaves)
     EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(font) + "\n");
     EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(300, 9)));
     EXPECT_EQ(namesIn(files.path()), (std::set<std::string>{std::string(255, 'n'), "in.bin"}));
+}
+
+// --- devices and FIFOs ------------------------------------------------------
+
+mode_t typeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+class OddFileTest : public ReliabilityTest {
+protected:
+    void SetUp() override
+    {
+        font = files.file("A.FF");
+        writeFileBytes(font, buildContainer(test::twoGlyphFontBytes()));
+        input = files.file("in.bin");
+        writeFileBytes(input, randomBytes(300, 3));
+        device = files.file("null");
+        fifo = files.file("fifo");
+        if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            GTEST_SKIP() << "mknod: " << std::strerror(errno);
+        }
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        fs::create_symlink("loop", files.file("loop"));
+    }
+
+    // No run may hang on what it opens.
+    ToolRun runBounded(const std::vector<std::string>& args) const
+    {
+        return test::runToolLimited(args, scratch.path(), {.alarmSeconds = 10});
+    }
+
+    std::string font, input, device, fifo;
+};
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> command;  // FONT, IN, DEVICE, FIFO, LOOP stand for the files
+    std::string refused;               // the one the message names
+    std::string message;               // with NAME
+};
+
+class OddFileRefusal : public OddFileTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A font to open or to write that is a device, a FIFO or a link loop: the
+// command fails at once, naming it, and every file stays what it was.
+TEST_P(OddFileRefusal, FailsAtOnceAndChangesNothing)
+{
+    const RefusalCase& c = GetParam();
+    const std::map<std::string, std::string> files_{{"FONT", font},
+                                                    {"IN", input},
+                                                    {"DEVICE", device},
+                                                    {"FIFO", fifo},
+                                                    {"LOOP", files.file("loop")},
+                                                    {"PNG", files.file("in.png")}};
+    std::vector<std::string> command;
+    for (const std::string& arg : c.command) {
+        command.push_back(files_.count(arg) != 0 ? files_.at(arg) : arg);
+    }
+    const std::set<std::string> before = namesIn(files.path());
+    const Bytes fontBefore = readFileBytes(font);
+
+    const ToolRun result = runBounded(command);
+    std::string message = c.message;
+    message.replace(message.find("NAME"), 4, files_.at(c.refused));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: " + message + "\n");
+    EXPECT_EQ(namesIn(files.path()), before);
+    EXPECT_EQ(readFileBytes(font), fontBefore);
+    EXPECT_EQ(typeOf(device), S_IFCHR);
+    EXPECT_EQ(typeOf(fifo), S_IFIFO);
+    EXPECT_EQ(typeOf(files.file("loop")), S_IFLNK);
+}
+
+const std::string kNotRegularToOpen =
+    "Cannot open file \"NAME\". It is a FIFO, not a regular file.";
+const std::string kDeviceToOpen =
+    "Cannot open file \"NAME\". It is a character device, not a regular file.";
+const std::string kNotReplaced = " Only a regular file is replaced.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OddFileRefusal,
+    testing::Values(
+        RefusalCase{"InfoOfAFifo", {"info", "FIFO"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"DumpOfAFifo", {"dump", "FIFO"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"ResaveOfAFifo", {"resave", "FIFO"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"UnpackOfAFifo", {"unpack", "FIFO", "IN"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"ResaveOfADevice", {"resave", "DEVICE"}, "DEVICE", kDeviceToOpen},
+        RefusalCase{"PackToAFifo",
+                    {"pack", "IN", "FIFO"},
+                    "FIFO",
+                    "Cannot create file \"NAME\". It is a FIFO, not a regular file." +
+                        kNotReplaced},
+        RefusalCase{"PackToADevice",
+                    {"pack", "IN", "DEVICE"},
+                    "DEVICE",
+                    "Cannot create file \"NAME\". It is a character device, not a regular "
+                    "file." +
+                        kNotReplaced},
+        RefusalCase{"PackToALinkLoop",
+                    {"pack", "IN", "LOOP"},
+                    "LOOP",
+                    "Cannot create file \"NAME\". It is a symbolic link that leads round in a "
+                    "loop, not a regular file." +
+                        kNotReplaced}),
+    CaseName{});
+
+// Outputs that are streams by nature are written to and stay what they are.
+TEST_F(OddFileTest, UnpackAndExportToADeviceWriteToIt)
+{
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"unpack", font, device}, {"export", font, device + ".png"}}) {
+        SCOPED_TRACE(command[0]);
+        if (command[0] == "export") {
+            ASSERT_EQ(::mknod(command[2].c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        }
+        const ToolRun result = runBounded(command);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(typeOf(command[2]), S_IFCHR);
+    }
+    EXPECT_EQ(namesIn(files.path()),
+              (std::set<std::string>{"A.FF", "in.bin", "null", "null.png", "fifo", "loop"}));
+}
+
+// What reaches the FIFO `path` until `done` is set; opened without waiting,
+// so that a writer that never comes cannot hang the test.
+Bytes drainFifo(const std::string& path, const std::atomic<bool>& done)
+{
+    Bytes received;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        return received;
+    }
+    std::uint8_t buffer[4096];
+    for (bool last = false; !last;) {
+        last = done.load();
+        for (ssize_t n = 0; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            received.insert(received.end(), buffer, buffer + n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(fd);
+    return received;
+}
+
+TEST_F(OddFileTest, UnpackToAFifoReachesItsReader)
+{
+    Bytes received;
+    std::atomic<bool> done{false};
+    std::thread reader([&] { received = drainFifo(fifo, done); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the reader is there first
+    const ToolRun result = runBounded({"unpack", font, fifo});
+    done = true;
+    reader.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(received, test::twoGlyphFontBytes());
+    EXPECT_EQ(typeOf(fifo), S_IFIFO);
+}
+
+// An input to pack may be a stream; it is read to its end.
+TEST_F(OddFileTest, PackReadsItsInputFromAFifo)
+{
+    std::thread writer([&] { writeFileBytes(fifo, randomBytes(300, 4)); });
+    const ToolRun result = runBounded({"pack", fifo, font});
+    writer.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(300, 4)));
 }
 
 }  // namespace
