@@ -98,8 +98,7 @@ public:
 
     // As read, but `path` may also be a stream (a FIFO, a device, standard
     // input), read until its end or `maxBytes`, waiting for its data.
-    virtual std::vector<std::uint8_t> readStream(const std::string& path,
-                                                 std::size_t maxBytes) = 0;
+    virtual std::vector<std::uint8_t> readStream(const std::string& path, std::size_t maxBytes) = 0;
 
     // Creates `path`, which must not exist yet (not even as a link), for a file
     // that will take the place of `standsFor`: it gets the permissions and the

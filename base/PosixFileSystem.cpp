@@ -157,9 +157,10 @@ mode_t currentUmask()
 // ACLs, a security label) copied to the file `to`; the others stay behind.
 void copyExtendedAttributes(const std::string& from, int to)
 {
-    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(
-        ::listxattr(from.c_str(), nullptr, 0), 0)));
-    const ssize_t listed = names.empty() ? 0 : ::listxattr(from.c_str(), names.data(), names.size());
+    std::vector<char> names(
+        static_cast<std::size_t>(std::max<ssize_t>(::listxattr(from.c_str(), nullptr, 0), 0)));
+    const ssize_t listed =
+        names.empty() ? 0 : ::listxattr(from.c_str(), names.data(), names.size());
     std::vector<char> value;
     for (ssize_t at = 0; at < listed;) {
         const char* name = names.data() + at;
@@ -339,8 +340,7 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
     return readOpenFile(fd.get(), st, path, maxBytes);
 }
 
-std::vector<std::uint8_t> PosixFileSystem::readStream(const std::string& path,
-                                                      std::size_t maxBytes)
+std::vector<std::uint8_t> PosixFileSystem::readStream(const std::string& path, std::size_t maxBytes)
 {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd.isOpen()) {
@@ -461,8 +461,8 @@ std::error_code PosixFileSystem::syncFolderOf(const std::string& path)
 }
 
 std::unique_ptr<FolderLock> PosixFileSystem::lockFolderOf(const std::string& path,
-                                                         std::chrono::milliseconds wait,
-                                                         std::error_code& error)
+                                                          std::chrono::milliseconds wait,
+                                                          std::error_code& error)
 {
     FileDescriptor fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isOpen()) {

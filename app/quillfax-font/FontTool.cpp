@@ -253,9 +253,9 @@ void runExport(Args args, std::ostream&, std::ostream&, FileSystem& fs)
     const Ttipofont1 font = openFontFile(args[0], fs).font;
     if (exchangeFormatOf(args[1]) == Exchange::Bdf) {
         const std::string text = writeBdf(font, familyNameOf(args[0]));
-        writeOutputFile(
-            args[1], std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-            fs);
+        writeOutputFile(args[1],
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                        fs);
     } else {
         writeOutputFile(args[1], encodeSheetPng(font), fs);
     }

@@ -68,14 +68,15 @@ TEST_F(RaceTest, TwoSavesOfOneFontTakeTurns)
         writeFileBytes(backup(), oldBackup);
         const auto a = static_cast<std::size_t>(round % 4);
         const auto b = static_cast<std::size_t>((round + 1 + round / 4 % 3) % 4);
-        const std::vector<test::ToolRun> runs = test::runToolsTogether(
-            {{"pack", input(static_cast<int>(a)), font()}, {"pack", input(static_cast<int>(b)), font()}}, scratch.path());
+        const std::vector<test::ToolRun> runs =
+            test::runToolsTogether({{"pack", input(static_cast<int>(a)), font()},
+                                    {"pack", input(static_cast<int>(b)), font()}},
+                                   scratch.path());
         const bool savedA = runs[0].exitCode == 0;
         const bool savedB = runs[1].exitCode == 0;
         for (const test::ToolRun& run : runs) {
             if (run.exitCode != 0) {
-                EXPECT_EQ(run.err,
-                          "quillfax-font: " + beingSavedMessage(font()) + "\n")
+                EXPECT_EQ(run.err, "quillfax-font: " + beingSavedMessage(font()) + "\n")
                     << "round " << round;
             }
         }

@@ -526,8 +526,7 @@ struct OddFileCase {
     std::string kind;
 };
 
-class OddKeyMapFileTest : public KeyMapFileTest,
-                          public testing::WithParamInterface<OddFileCase> {};
+class OddKeyMapFileTest : public KeyMapFileTest, public testing::WithParamInterface<OddFileCase> {};
 
 // A FIFO or a device as movrel.txt: Open and Save refuse it by name at once
 // (a FIFO would hold either for ever) and leave it what it is.

@@ -382,11 +382,10 @@ TEST_P(FolderTakesNoNewFile, WritesInPlaceOnlyWhenTheFolderRefuses)
     const std::string reason = std::strerror(c.createError);
     if (c.error.empty()) {
         EXPECT_NO_THROW(save(first));
-        EXPECT_EQ(notices,
-                  Names{backupRenameMessage(name) + ". Its folder takes no new file (" + reason +
-                        "), so " + name +
-                        " is written over in place, without a backup. A kill or power cut "
-                        "during the write can damage it."});
+        EXPECT_EQ(notices, Names{backupRenameMessage(name) + ". Its folder takes no new file (" +
+                                 reason + "), so " + name +
+                                 " is written over in place, without a backup. A kill or power cut "
+                                 "during the write can damage it."});
         EXPECT_EQ(dir.read("A.FF"), first);
     } else {
         EXPECT_EQ(errorOf([&] { save(first); }), withName(c.error, name) + reason);
@@ -408,8 +407,9 @@ TEST_F(SaveTest, WritingInPlaceReservesFirstAndTellsBeforeTheWrite)
     makeFonts(true);
     fs.failAt(FsStep::CreateNew, 1, EACCES);
     std::vector<int> writesAtNotice;
-    saveKeepingBackup(name, first, fs, limits,
-                      [&](const std::string&) { writesAtNotice.push_back(fs.count(FsStep::Write)); });
+    saveKeepingBackup(name, first, fs, limits, [&](const std::string&) {
+        writesAtNotice.push_back(fs.count(FsStep::Write));
+    });
     EXPECT_EQ(writesAtNotice, std::vector<int>{0});
     EXPECT_EQ(fs.count(FsStep::Reserve), 1);
     EXPECT_EQ(fs.count(FsStep::Create), 0);  // no create: it would cut the font first
@@ -545,7 +545,8 @@ INSTANTIATE_TEST_SUITE_P(
         OddTargetCase{"Fifo", [](const std::string& p) { makeNode(p, S_IFIFO | 0644); }, "a FIFO",
                       S_IFIFO},
         OddTargetCase{"Socket", makeSocket, "a socket", S_IFSOCK},
-        OddTargetCase{"Folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); },
+        OddTargetCase{"Folder",
+                      [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); },
                       "a folder", S_IFDIR},
         OddTargetCase{"LinkLoop",
                       [](const std::string& p) {

@@ -265,8 +265,8 @@ std::error_code FaultyFileSystem::syncFolderOf(const std::string& path)
 }
 
 std::unique_ptr<FolderLock> FaultyFileSystem::lockFolderOf(const std::string& path,
-                                                          std::chrono::milliseconds wait,
-                                                          std::error_code& error)
+                                                           std::chrono::milliseconds wait,
+                                                           std::error_code& error)
 {
     if (const int injected = record(FsStep::Lock, path)) {
         error = codeOf(injected);
