@@ -154,6 +154,8 @@ ToolRun collect(const Spawned& child)
 
 }  // namespace
 
+std::string toolPath() { return QUILLFAX_FONT_TOOL; }
+
 ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                 const std::string& stdoutPath)
 {

@@ -16,6 +16,9 @@ struct ToolRun {
     long maxResidentKb = 0;  // the peak memory of the process
 };
 
+// The path of the built quillfax-font.
+std::string toolPath();
+
 // Runs the program argv[0] (a path) with the rest of `argv` as its arguments,
 // standard input from /dev/null, output captured as runTool does.
 ToolRun runProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,

@@ -133,6 +133,103 @@ TEST_F(FullDiskTest, FontAndBackupStayAsTheyWereAndTheMessageSaysWhy)
     EXPECT_EQ(readFileBytes(font + ".bak"), oldFont);
 }
 
+// A folder on the full disk that takes no new file from the user `nobody`,
+// holding a font that `nobody` may write: the save writes it over in place.
+class InPlaceOnAFullDiskTest : public FullDiskTest {
+protected:
+    static constexpr uid_t kNobody = 65534;
+
+    void SetUp() override
+    {
+        FullDiskTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "only root can run a save as another user";
+        }
+        ASSERT_EQ(::chmod(files.path().c_str(), 0711), 0);
+        folder = disk + "/fonts";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        font = folder + "/FONT.FF";
+        input = disk + "/in.bin";
+    }
+
+    void placeFont(const Bytes& bytes, mode_t mode) const
+    {
+        writeFileBytes(font, bytes);
+        ASSERT_EQ(::chown(font.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(font.c_str(), mode), 0);
+    }
+
+    void placeInput(const Bytes& bytes) const
+    {
+        writeFileBytes(input, bytes);
+        ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+    }
+
+    ToolRun packAsNobody() const
+    {
+        return test::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups", test::toolPath(), "pack", input, font},
+                                scratch.path());
+    }
+
+    std::string folder, font, input;
+};
+
+// More bytes than the full disk has room for: refused before the font is
+// touched (the old way cut it to nothing first and left it damaged).
+TEST_F(InPlaceOnAFullDiskTest, ALargerFontThatDoesNotFitLeavesTheOldOne)
+{
+    const Bytes oldFont = buildContainer(randomBytes(20000, 1));
+    placeFont(oldFont, 0644);
+    placeInput(randomBytes(60000, 2));
+    fillDisk();
+
+    const ToolRun result = packAsNobody();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Stream write error: \"" + font +
+                              "\": No space left on device. Its folder takes no new file, and "
+                              "the space to write it over in place cannot be reserved; it was "
+                              "not changed.\n");
+    EXPECT_EQ(readFileBytes(font), oldFont);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"FONT.FF"});
+}
+
+// Fewer bytes fit in the space the font holds: written over in place, after
+// the notice, and cut to the new length.
+TEST_F(InPlaceOnAFullDiskTest, ASmallerFontIsWrittenOverInPlace)
+{
+    placeFont(buildContainer(randomBytes(60000, 1)), 0644);
+    placeInput(randomBytes(20000, 2));
+    fillDisk();
+
+    const ToolRun result = packAsNobody();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(font) +
+                              ". Its folder takes no new file (Permission denied), so " + font +
+                              " is written over in place, without a backup. A kill or power cut "
+                              "during the write can damage it.\n");
+    EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(20000, 2)));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"FONT.FF"});
+}
+
+// Neither the folder nor the font may be written: one error with both reasons.
+TEST_F(InPlaceOnAFullDiskTest, AFontThatCannotBeWrittenEitherIsOneError)
+{
+    const Bytes oldFont = buildContainer(randomBytes(20000, 1));
+    placeFont(oldFont, 0444);
+    placeInput(randomBytes(20000, 2));
+
+    const ToolRun result = packAsNobody();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Cannot create file \"" + font +
+                              "\". Its folder takes no new file (Permission denied), and the "
+                              "file itself cannot be written (Permission denied).\n");
+    EXPECT_EQ(readFileBytes(font), oldFont);
+}
+
 // --- a huge file ------------------------------------------------------------
 
 // A 2 GB sparse file: every command that reads a font refuses it as too
