@@ -36,6 +36,19 @@ void requireWritable(const KeyMapRow& row)
     }
 }
 
+// What the bytes of a file that ends too soon lack, naming it.
+std::string keyMapReadError(const std::string& path, std::span<const std::uint8_t> file)
+{
+    const std::string start = std::string(kStreamReadError) + ": the key-map file \"" + path + "\" ";
+    if (file.empty()) {
+        return start + "is empty.";
+    }
+    const std::size_t count = file[0];
+    return start + "holds " + std::to_string(file.size()) + " bytes, too few for its count of " +
+           std::to_string(count) + (count == 1 ? " entry" : " entries") + ", which needs " +
+           std::to_string(1 + 2 * count) + ".";
+}
+
 }  // namespace
 
 std::optional<std::string> findKeyMapFile(const std::string& workDir, const FileSystem& fs)
@@ -94,7 +107,14 @@ void LoadKeyMap(const std::string& workDir, KeyMap& keyMap, FileSystem& fs)
         return;
     }
     const std::vector<std::uint8_t> file = fs.read(*path, kKeyMapMaxFileBytes);
-    decodeKeyMapInto(file, keyMap);
+    try {
+        decodeKeyMapInto(file, keyMap);
+    } catch (const UserError& e) {
+        if (e.kind() != ErrorKind::ReadPastEnd) {
+            throw;
+        }
+        throw UserError(ErrorKind::ReadPastEnd, keyMapReadError(*path, file));
+    }
 }
 
 void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs)

@@ -52,7 +52,9 @@ void decodeKeyMapInto(std::span<const std::uint8_t> file, KeyMap& keyMap);
 std::vector<std::uint8_t> encodeKeyMap(const KeyMap& keyMap);
 
 // Finds and reads the file and decodes it into `keyMap`, as above. No file:
-// nothing changes. Open errors as the FileSystem gives them.
+// nothing changes. Open errors as the FileSystem gives them; the read error
+// names the file: "Stream read error: the key-map file "PATH" is empty." or
+// "... holds N bytes, too few for its count of M entries, which needs 1 + 2M."
 void LoadKeyMap(const std::string& workDir, KeyMap& keyMap, FileSystem& fs);
 
 // Encodes `keyMap` first, so that a refused map touches no file. A file to

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 #include "base/FileSystem.h"
 #include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
@@ -10,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the save with a message, not the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     // So that docks and task bars match the window to its desktop entry.

@@ -230,6 +230,26 @@ TEST_F(InPlaceOnAFullDiskTest, AFontThatCannotBeWrittenEitherIsOneError)
     EXPECT_EQ(readFileBytes(font), oldFont);
 }
 
+// --- a file-size limit -----------------------------------------------------
+
+// Under a limit smaller than the font (ulimit -f), the save fails with a
+// message instead of the program dying of SIGXFSZ, and leaves no temporary file.
+TEST_F(ReliabilityTest, AFileSizeLimitIsAWriteError)
+{
+    const std::string font = files.file("A.FF");
+    const Bytes oldFont = buildContainer(randomBytes(1000, 1));
+    writeFileBytes(font, oldFont);
+    const std::string input = files.file("in.bin");
+    writeFileBytes(input, randomBytes(100000, 2));
+
+    const ToolRun result =
+        test::runToolLimited({"pack", input, font}, scratch.path(), {.fileSizeBytes = 50000});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Stream write error: \"" + font + "\": File too large.\n");
+    EXPECT_EQ(readFileBytes(font), oldFont);
+    EXPECT_EQ(namesIn(files.path()), (std::set<std::string>{"A.FF", "in.bin"}));
+}
+
 // --- a huge file ------------------------------------------------------------
 
 // A 2 GB sparse file: every command that reads a font refuses it as too

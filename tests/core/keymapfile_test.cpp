@@ -360,7 +360,9 @@ TEST_F(KeyMapFileTest, ACutShortFileKeepsTheRowsBeforeTheError)
 {
     root.write("fonts/movrel.txt", Bytes{3, 'a', 'b', 'c', 'd'});
     KeyMap map;
-    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }), kStreamReadError);
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }),
+              "Stream read error: the key-map file \"" + inWork() +
+                  "\" holds 5 bytes, too few for its count of 3 entries, which needs 7.");
     EXPECT_EQ(map.rows(), kAbCd);
 }
 
@@ -368,7 +370,8 @@ TEST_F(KeyMapFileTest, AnEmptyFileIsAReadError)
 {
     root.write("fonts/movrel.txt", Bytes{});
     KeyMap map;
-    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }), kStreamReadError);
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }),
+              "Stream read error: the key-map file \"" + inWork() + "\" is empty.");
     EXPECT_EQ(map.rows(), kStart);
 }
 

@@ -144,6 +144,16 @@ struct ReadCase {
 
 class UnpackContainerCases : public testing::TestWithParam<ReadCase> {};
 
+// Each read error names the file and says what is wrong with it.
+const std::string kCutShort = "Stream read error: the font file \"/fonts/A.FF\" is cut short: its "
+                              "packed data ends before its end marker.";
+
+std::string tooShort(int size, const std::string& unit)
+{
+    return "Stream read error: the font file \"/fonts/A.FF\" is too short: " +
+           std::to_string(size) + " " + unit + ", a font file holds at least 176.";
+}
+
 TEST_P(UnpackContainerCases, GivesDataOrMessage)
 {
     const ReadCase& c = GetParam();
@@ -179,17 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "a copy at unpacked byte 0 reaches back 1 byte, before the first byte",
                  ErrorKind::Damaged},
-        ReadCase{"StreamEndsEarly",
-                 truncated(containerWithBody(kTwentyLiterals, 20), 190),
-                 {},
-                 "Stream read error"},
-        ReadCase{"Empty", {}, {}, "Stream read error"},
-        ReadCase{
-            "ShortHeader", truncated(buildContainer(Bytes(20, 1)), 175), {}, "Stream read error"},
+        ReadCase{"StreamEndsEarly", truncated(containerWithBody(kTwentyLiterals, 20), 190), {},
+                 kCutShort},
+        ReadCase{"Empty", {}, {}, "Stream read error: the font file \"/fonts/A.FF\" is empty."},
+        ReadCase{"OneByte", Bytes(1, 'M'), {}, tooShort(1, "byte")},
+        ReadCase{"ShortHeader", truncated(buildContainer(Bytes(20, 1)), 175), {},
+                 tooShort(175, "bytes")},
         // The header is read before it is compared, so this is no not-a-container case.
-        ReadCase{"ShortHeaderWithoutSignature", Bytes(100, 0x41), {}, "Stream read error"},
-        ReadCase{"HeaderOnly", signatureOnly(176), {}, "Stream read error"},
-        ReadCase{"HeaderAndFabHead", signatureOnly(180), {}, "Stream read error"}),
+        ReadCase{"ShortHeaderWithoutSignature", Bytes(100, 0x41), {}, tooShort(100, "bytes")},
+        ReadCase{"HeaderOnly", signatureOnly(176), {}, kCutShort},
+        ReadCase{"HeaderAndFabHead", signatureOnly(180), {}, kCutShort}),
     CaseName{});
 
 struct LimitCase {
@@ -240,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "bytes, more than any font needs.",
                               ErrorKind::TooLarge},
                     LimitCase{"CutOffExactlyAtLimit", truncated(kTwenty, 200), 200,
-                              "Stream read error"}),
+                              "Stream read error: the font file \"NAME\" is cut short: its "
+                              "packed data ends before its end marker."}),
     CaseName{});
 
 // A device without end is no font file: refused as what it is, not read.

@@ -327,9 +327,13 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore_data()
         << Bytes{0x03, 'c', 'd', 'a', 'x', 'c', 'e'} << false
         << "A key with the name of \"c\" already exists." << Rows{{"c", "d"}, {"a", "x"}};
     QTest::newRow("a count above its entries")
-        << Bytes{0x03, 'c', 'd', 'e', 'f'} << false << "Stream read error."
+        << Bytes{0x03, 'c', 'd', 'e', 'f'} << false
+        << "Stream read error: the key-map file \"%1\" holds 5 bytes, too few for its count of 3 "
+           "entries, which needs 7."
         << Rows{{"c", "d"}, {"e", "f"}};
-    QTest::newRow("an empty file") << Bytes{} << false << "Stream read error." << kStart;
+    QTest::newRow("an empty file") << Bytes{} << false
+                                   << "Stream read error: the key-map file \"%1\" is empty."
+                                   << kStart;
     QTest::newRow("an equals sign as key")
         << Bytes{0x02, 'c', 'd', '=', 'x'} << false << "Key may not contain equals sign (\"=\")"
         << Rows{{"c", "d"}};
