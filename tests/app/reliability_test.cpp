@@ -230,6 +230,44 @@ TEST_F(InPlaceOnAFullDiskTest, AFontThatCannotBeWrittenEitherIsOneError)
     EXPECT_EQ(readFileBytes(font), oldFont);
 }
 
+// --- a shared font ----------------------------------------------------------
+
+// A font of a group's shared folder, saved by a member of the group who does
+// not own it: the new file keeps the group (and the mode), so the others can
+// still write it.
+TEST_F(ReliabilityTest, AMemberOfTheGroupKeepsTheGroupOfASharedFont)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a save as another user";
+    }
+    constexpr gid_t kGroup = 4242;
+    ASSERT_EQ(::chmod(files.path().c_str(), 0711), 0);
+    const std::string shared = files.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0775), 0);  // whatever the umask: the group may add files
+    const std::string font = shared + "/A.FF";
+    writeFileBytes(font, buildContainer(randomBytes(500, 1)));
+    ASSERT_EQ(::chown(font.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(font.c_str(), 0664), 0);
+    const std::string input = shared + "/in.bin";
+    writeFileBytes(input, randomBytes(500, 2));
+    ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+
+    const ToolRun result = test::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                             "--groups=" + std::to_string(kGroup), test::toolPath(),
+                                             "pack", input, font},
+                                            scratch.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // saved through a new file, with a backup
+    EXPECT_TRUE(fs::exists(font + ".bak"));
+    struct stat st {};
+    ASSERT_EQ(::stat(font.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(500, 2)));
+}
+
 // --- a file-size limit -----------------------------------------------------
 
 // Under a limit smaller than the font (ulimit -f), the save fails with a

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +154,22 @@ TEST_F(SaveTest, KeepsThePermissionsOfTheFont)
     struct stat st {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Extended attributes the saver may set go with the file into its new bytes.
+TEST_F(SaveTest, KeepsTheExtendedAttributesOfTheFont)
+{
+    makeFonts(false);
+    const std::string value = "mod: greek translation";
+    if (::setxattr(name.c_str(), "user.quillfax.note", value.data(), value.size(), 0) != 0) {
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    }
+    save(first);
+    char got[64] = {};
+    const ssize_t n = ::getxattr(name.c_str(), "user.quillfax.note", got, sizeof got);
+    ASSERT_GE(n, 0) << std::strerror(errno);
+    EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), value);
+    EXPECT_EQ(dir.read("A.FF"), first);
 }
 
 TEST_F(SaveTest, NewFontGetsTheUsualPermissions)
