@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/BoundedRead.h"
 #include "base/ByteOrder.h"
 #include "base/SafeSave.h"
 #include "pack/Fab.h"
@@ -44,9 +45,9 @@ ByteBuffer decodeBody(std::span<const std::uint8_t> body, const std::string& fil
         if (e.kind() != ErrorKind::ReadPastEnd) {
             throw;
         }
-        throw UserError(ErrorKind::ReadPastEnd,
-                        fontReadError(fileName,
-                                      "is cut short: its packed data ends before its end marker"));
+        throw UserError(
+            ErrorKind::ReadPastEnd,
+            fontReadError(fileName, "is cut short: its packed data ends before its end marker"));
     }
 }
 
@@ -55,7 +56,8 @@ ByteBuffer decodeBody(std::span<const std::uint8_t> body, const std::string& fil
 ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName)
 {
     if (file.size() < kMadspackHeaderSize) {
-        throw UserError(ErrorKind::ReadPastEnd, fontReadError(fileName, tooShortReason(file.size())));
+        throw UserError(ErrorKind::ReadPastEnd,
+                        fontReadError(fileName, tooShortReason(file.size())));
     }
     if (!std::equal(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin())) {
         throw UserError(ErrorKind::NotAContainer, fileName + "is NOT a MADSPACK 2.0 file.");
@@ -80,18 +82,12 @@ ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string
 ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
                                 std::size_t maxFileSize)
 {
-    // The size first, so that a huge file is refused without reading it; the
-    // read is bounded all the same, for what has no size or grows meanwhile.
-    if (const auto size = fs.fileSize(fileName); size && *size > maxFileSize) {
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        readAtMost(fileName, maxFileSize, fs, ReadFrom::RegularFile);
+    if (!bytes) {
         throw UserError(ErrorKind::TooLarge, tooLargeMessage(fileName, maxFileSize));
     }
-    const std::size_t probe =
-        maxFileSize == std::numeric_limits<std::size_t>::max() ? maxFileSize : maxFileSize + 1;
-    const std::vector<std::uint8_t> bytes = fs.read(fileName, probe);
-    if (bytes.size() > maxFileSize) {
-        throw UserError(ErrorKind::TooLarge, tooLargeMessage(fileName, maxFileSize));
-    }
-    return {unpackContainer(bytes, fileName), bytes.size()};
+    return {unpackContainer(*bytes, fileName), bytes->size()};
 }
 
 ByteBuffer readContainer(const std::string& fileName, FileSystem& fs, std::size_t maxFileSize)

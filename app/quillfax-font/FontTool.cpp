@@ -12,11 +12,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/exchange/Preview.h"
 #include "app/exchange/SheetPng.h"
 #include "app/quillfax-font/FontJson.h"
+#include "base/BoundedRead.h"
 #include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "font/Bdf.h"
@@ -154,17 +156,18 @@ void runPack(Args args, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
-    // One byte more than a container may unpack to, to tell a file that is too large.
-    const std::vector<std::uint8_t> input = fs.readStream(inName, kFabOutputCap + 1);
+    const std::optional<std::vector<std::uint8_t>> read =
+        readAtMost(inName, kFabOutputCap, fs, ReadFrom::FileOrStream);
+    if (!read) {
+        throw UserError(ErrorKind::TooLarge, "Cannot pack \"" + inName + "\": it holds more than " +
+                                                 std::to_string(kFabOutputCap) +
+                                                 " bytes, more than a font file can unpack to.");
+    }
+    const std::vector<std::uint8_t>& input = *read;
     if (input.size() < kFabMinInput) {
         throw UserError(ErrorKind::TooSmall,
                         "Cannot pack \"" + inName + "\": it holds " + std::to_string(input.size()) +
                             " bytes, at least " + std::to_string(kFabMinInput) + " are needed.");
-    }
-    if (input.size() > kFabOutputCap) {
-        throw UserError(ErrorKind::TooLarge, "Cannot pack \"" + inName + "\": it holds more than " +
-                                                 std::to_string(kFabOutputCap) +
-                                                 " bytes, more than a font file can unpack to.");
     }
     writeContainer(fileName, input, fs,
                    [&err](const std::string& message) { printWarning(err, message); });
@@ -238,14 +241,15 @@ std::string familyNameOf(const std::string& fileName)
 std::vector<std::uint8_t> readImportFile(const std::string& fileName, std::size_t maxBytes,
                                          FileSystem& fs)
 {
-    std::vector<std::uint8_t> bytes = fs.readStream(fileName, maxBytes + 1);
-    if (bytes.size() > maxBytes) {
+    std::optional<std::vector<std::uint8_t>> bytes =
+        readAtMost(fileName, maxBytes, fs, ReadFrom::FileOrStream);
+    if (!bytes) {
         throw importError(fileName,
                           "it is larger than " + std::to_string(maxBytes >> 20) +
                               " MiB, far more than any font of 128 glyphs needs",
                           ErrorKind::TooLarge);
     }
-    return bytes;
+    return std::move(*bytes);
 }
 
 void runExport(Args args, std::ostream&, std::ostream&, FileSystem& fs)

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/SafeSave.h"
@@ -324,6 +325,49 @@ TEST_F(ReliabilityTest, HugeFileIsRefusedAtOnceWithLittleMemory)
     }
     EXPECT_EQ(fs::file_size(font), static_cast<std::uintmax_t>(kTwoGb));
     EXPECT_EQ(namesIn(files.path()), std::set<std::string>{"huge.FF"});
+}
+
+// Import inputs far above their limit (a sparse 600 MB PNG, a 2 GB BDF) are
+// refused by their size, before a byte of them is read.
+TEST_F(ReliabilityTest, HugeImportInputIsRefusedByItsSize)
+{
+    const long baselineKb = run({"--help"}).maxResidentKb;
+    const std::string font = files.file("A.FF");
+    for (const auto& [name, size, limitMiB] :
+         {std::tuple<std::string, off_t, int>{"huge.png", off_t{600} << 20, 128},
+          {"huge.bdf", off_t{2} << 30, 64}}) {
+        SCOPED_TRACE(name);
+        const std::string input = files.file(name);
+        writeFileBytes(input, Bytes(16, 0x89));
+        ASSERT_EQ(::truncate(input.c_str(), size), 0);
+        const ToolRun result = run({"import", input, font});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "quillfax-font: Cannot import \"" + input + "\": it is larger than " +
+                                  std::to_string(limitMiB) +
+                                  " MiB, far more than any font of 128 glyphs needs\n");
+        EXPECT_LT(result.maxResidentKb, baselineKb + 8 * 1024);
+        std::printf("import of a %lld MB %s: %ld KB peak memory\n",
+                    static_cast<long long>(size >> 20), name.c_str(), result.maxResidentKb);
+        fs::remove(input);
+    }
+    EXPECT_FALSE(fs::exists(font));
+}
+
+// Where memory runs out reading an input, the message says which file.
+TEST_F(ReliabilityTest, NoMemoryForAnInputNamesIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#else
+    const std::string input = files.file("big.png");
+    writeFileBytes(input, Bytes(16, 0x89));
+    ASSERT_EQ(::truncate(input.c_str(), off_t{100} << 20), 0);  // within the 128 MiB limit
+    const ToolRun result = test::runToolLimited({"import", input, files.file("A.FF")},
+                                                scratch.path(), {.addressSpaceBytes = 64l << 20});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "quillfax-font: Stream read error: \"" + input + "\": Cannot allocate memory.\n");
+#endif
 }
 
 // --- links and long names ---------------------------------------------------

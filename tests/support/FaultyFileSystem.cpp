@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/UserError.h"
 
@@ -10,6 +11,14 @@ namespace quillfax::test {
 namespace {
 
 std::error_code codeOf(int error) { return {error, std::generic_category()}; }
+
+[[noreturn]] void failRead(const std::string& path, int error)
+{
+    if (error == ENOMEM) {
+        throw std::bad_alloc();
+    }
+    throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
+}
 
 class FaultyWritableFile final : public WritableFile {
 public:
@@ -170,7 +179,7 @@ FileKind FaultyFileSystem::kindOf(const std::string& path) const
 std::vector<std::uint8_t> FaultyFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
     if (const int error = record(FsStep::Read, path)) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
+        failRead(path, error);
     }
     return real_.read(path, maxBytes);
 }
@@ -179,7 +188,7 @@ std::vector<std::uint8_t> FaultyFileSystem::readStream(const std::string& path,
                                                        std::size_t maxBytes)
 {
     if (const int error = record(FsStep::ReadStream, path)) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
+        failRead(path, error);
     }
     return real_.readStream(path, maxBytes);
 }

@@ -12,7 +12,8 @@
 // may be given several times. A failing call fails the way the real one would,
 // with `error` (EIO unless given) as the system's reason:
 //   - read, readStream, create, openStream: nothing is done on disk; a FileIo
-//     UserError with the real message;
+//     UserError with the real message (read and readStream with ENOMEM:
+//     std::bad_alloc, as an allocation for the bytes that fails);
 //   - createNew, openForOverwrite, link, replace, exchange, syncFolderOf,
 //     lockFolderOf: nothing is done; the error code (EINVAL for exchange: a
 //     file system that cannot swap names; EWOULDBLOCK for lockFolderOf:
