@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/SafeSave.h"
+#include "font/Bdf.h"
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 #include "tests/app/ToolProcess.h"
@@ -424,6 +425,8 @@ protected:
         writeFileBytes(font, buildContainer(test::twoGlyphFontBytes()));
         input = files.file("in.bin");
         writeFileBytes(input, randomBytes(300, 3));
+        const std::string bdf = writeBdf(test::makeUniformFont(8, 6), "Odd");
+        writeFileBytes(files.file("in.bdf"), Bytes(bdf.begin(), bdf.end()));
         device = files.file("null");
         fifo = files.file("fifo");
         if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
@@ -461,7 +464,7 @@ TEST_P(OddFileRefusal, FailsAtOnceAndChangesNothing)
                                                     {"DEVICE", device},
                                                     {"FIFO", fifo},
                                                     {"LOOP", files.file("loop")},
-                                                    {"PNG", files.file("in.png")}};
+                                                    {"BDF", files.file("in.bdf")}};
     std::vector<std::string> command;
     for (const std::string& arg : c.command) {
         command.push_back(files_.count(arg) != 0 ? files_.at(arg) : arg);
@@ -500,6 +503,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "FIFO",
                     "Cannot create file \"NAME\". It is a FIFO, not a regular file." +
                         kNotReplaced},
+        RefusalCase{"ImportToAFifo",
+                    {"import", "BDF", "FIFO"},
+                    "FIFO",
+                    "Cannot create file \"NAME\". It is a FIFO, not a regular file." +
+                        kNotReplaced},
         RefusalCase{"PackToADevice",
                     {"pack", "IN", "DEVICE"},
                     "DEVICE",
@@ -527,8 +535,8 @@ TEST_F(OddFileTest, UnpackAndExportToADeviceWriteToIt)
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(typeOf(command[2]), S_IFCHR);
     }
-    EXPECT_EQ(namesIn(files.path()),
-              (std::set<std::string>{"A.FF", "in.bin", "null", "null.png", "fifo", "loop"}));
+    EXPECT_EQ(namesIn(files.path()), (std::set<std::string>{"A.FF", "in.bin", "in.bdf", "null",
+                                                            "null.png", "fifo", "loop"}));
 }
 
 // What reaches the FIFO `path` until `done` is set; opened without waiting,
