@@ -39,7 +39,8 @@ void requireWritable(const KeyMapRow& row)
 // What the bytes of a file that ends too soon lack, naming it.
 std::string keyMapReadError(const std::string& path, std::span<const std::uint8_t> file)
 {
-    const std::string start = std::string(kStreamReadError) + ": the key-map file \"" + path + "\" ";
+    const std::string start =
+        std::string(kStreamReadError) + ": the key-map file \"" + path + "\" ";
     if (file.empty()) {
         return start + "is empty.";
     }

@@ -197,7 +197,7 @@ Bytes readOrEmpty(const std::string& path)
 // One kind of save, with what it starts from and what it writes.
 struct PowerCutCase {
     const char* name;
-    std::string file;                     // the file the save replaces, in the disk's "fonts"
+    std::string file;  // the file the save replaces, in the disk's "fonts"
     std::vector<std::pair<std::string, Bytes>> before;  // the folder before the save
     std::function<void(const std::string& folder, FileSystem& fs)> save;
     Bytes oldBytes;  // empty: no file before
@@ -283,8 +283,8 @@ TEST_P(PowerCutTest, BeforeEveryStepTheFilesAreWhole)
         const Bytes now = readOrEmpty(folder + "/" + c.file);
         const bool isOld = !c.oldBytes.empty() && now == c.oldBytes;
         const bool isNew = now == c.newBytes;
-        EXPECT_TRUE(isOld || isNew || (c.oldBytes.empty() && !std::filesystem::exists(
-                                                                folder + "/" + c.file)))
+        EXPECT_TRUE(isOld || isNew ||
+                    (c.oldBytes.empty() && !std::filesystem::exists(folder + "/" + c.file)))
             << "the file holds " << now.size() << " bytes of neither content";
         // A save that said it succeeded holds what it wrote.
         if (reported) {
@@ -343,14 +343,30 @@ const Bytes kNewKeyMap = {2, 'a', 'b', 'c', 'd'};
 INSTANTIATE_TEST_SUITE_P(
     Saves, PowerCutTest,
     testing::Values(
-        PowerCutCase{"SecondSave", "A.FF", {{"A.FF", kOldFont}, {"A.FF.bak", kOldBackup}},
-                     saveFont, kOldFont, kNewFont, {kOldFont, kOldBackup}},
-        PowerCutCase{"FirstSave", "A.FF", {{"A.FF", kOldFont}}, saveFont, kOldFont, kNewFont,
-                     {kOldFont}},
-        PowerCutCase{"WithoutSwap", "A.FF", {{"A.FF", kOldFont}, {"A.FF.bak", kOldBackup}},
-                     saveFont, kOldFont, kNewFont, {kOldFont, kOldBackup}, false},
-        PowerCutCase{"KeyMap", "movrel.txt", {{"movrel.txt", kOldKeyMap}}, saveKeyMap, kOldKeyMap,
-                     kNewKeyMap, {}},
+        PowerCutCase{"SecondSave",
+                     "A.FF",
+                     {{"A.FF", kOldFont}, {"A.FF.bak", kOldBackup}},
+                     saveFont,
+                     kOldFont,
+                     kNewFont,
+                     {kOldFont, kOldBackup}},
+        PowerCutCase{
+            "FirstSave", "A.FF", {{"A.FF", kOldFont}}, saveFont, kOldFont, kNewFont, {kOldFont}},
+        PowerCutCase{"WithoutSwap",
+                     "A.FF",
+                     {{"A.FF", kOldFont}, {"A.FF.bak", kOldBackup}},
+                     saveFont,
+                     kOldFont,
+                     kNewFont,
+                     {kOldFont, kOldBackup},
+                     false},
+        PowerCutCase{"KeyMap",
+                     "movrel.txt",
+                     {{"movrel.txt", kOldKeyMap}},
+                     saveKeyMap,
+                     kOldKeyMap,
+                     kNewKeyMap,
+                     {}},
         // No file before: none or the new one, never an empty one.
         PowerCutCase{"FirstKeyMap", "movrel.txt", {}, saveKeyMap, {}, kNewKeyMap, {}}),
     test::CaseName{});

@@ -331,9 +331,8 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore_data()
         << "Stream read error: the key-map file \"%1\" holds 5 bytes, too few for its count of 3 "
            "entries, which needs 7."
         << Rows{{"c", "d"}, {"e", "f"}};
-    QTest::newRow("an empty file") << Bytes{} << false
-                                   << "Stream read error: the key-map file \"%1\" is empty."
-                                   << kStart;
+    QTest::newRow("an empty file")
+        << Bytes{} << false << "Stream read error: the key-map file \"%1\" is empty." << kStart;
     QTest::newRow("an equals sign as key")
         << Bytes{0x02, 'c', 'd', '=', 'x'} << false << "Key may not contain equals sign (\"=\")"
         << Rows{{"c", "d"}};
