@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/SafeSave.h"
@@ -157,20 +158,58 @@ TEST_F(SaveTest, KeepsThePermissionsOfTheFont)
 }
 
 // Extended attributes the saver may set go with the file into its new bytes.
-TEST_F(SaveTest, KeepsTheExtendedAttributesOfTheFont)
+// An access ACL as the kernel stores it: owner rw, user 65534 r, group r,
+// mask r, others nothing.
+std::string accessAcl()
 {
+    std::string acl;
+    const auto put = [&acl](std::uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
+            acl.push_back(static_cast<char>(value >> (8 * k)));
+        }
+    };
+    put(2, 4);  // version
+    for (const auto& [tag, perm, id] : std::vector<std::tuple<int, int, std::uint32_t>>{
+             {0x01, 6, 0xFFFFFFFF}, {0x02, 4, 65534}, {0x04, 4, 0xFFFFFFFF},
+             {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}}) {
+        put(static_cast<std::uint32_t>(tag), 2);
+        put(static_cast<std::uint32_t>(perm), 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+struct AttributeCase {
+    const char* name;
+    std::string attribute;
+    std::string value;
+};
+
+class ExtendedAttributeTest : public SaveTest,
+                              public testing::WithParamInterface<AttributeCase> {};
+
+// The extended attributes the saver may set go with the file into its new
+// bytes: a user's note, and an ACL that lets another user read the font.
+TEST_P(ExtendedAttributeTest, StaysWithTheFont)
+{
+    const AttributeCase& c = GetParam();
     makeFonts(false);
-    const std::string value = "mod: greek translation";
-    if (::setxattr(name.c_str(), "user.quillfax.note", value.data(), value.size(), 0) != 0) {
-        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    if (::setxattr(name.c_str(), c.attribute.c_str(), c.value.data(), c.value.size(), 0) != 0) {
+        GTEST_SKIP() << "no " << c.attribute << " here: " << std::strerror(errno);
     }
     save(first);
-    char got[64] = {};
-    const ssize_t n = ::getxattr(name.c_str(), "user.quillfax.note", got, sizeof got);
+    char got[256] = {};
+    const ssize_t n = ::getxattr(name.c_str(), c.attribute.c_str(), got, sizeof got);
     ASSERT_GE(n, 0) << std::strerror(errno);
-    EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), value);
+    EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), c.value);
     EXPECT_EQ(dir.read("A.FF"), first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ExtendedAttributeTest,
+    testing::Values(AttributeCase{"UserNote", "user.quillfax.note", "mod: greek translation"},
+                    AttributeCase{"AccessAcl", "system.posix_acl_access", accessAcl()}),
+    CaseName{});
 
 TEST_F(SaveTest, NewFontGetsTheUsualPermissions)
 {
