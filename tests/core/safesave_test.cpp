@@ -169,9 +169,12 @@ std::string accessAcl()
         }
     };
     put(2, 4);  // version
-    for (const auto& [tag, perm, id] : std::vector<std::tuple<int, int, std::uint32_t>>{
-             {0x01, 6, 0xFFFFFFFF}, {0x02, 4, 65534}, {0x04, 4, 0xFFFFFFFF},
-             {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}}) {
+    for (const auto& [tag, perm, id] :
+         std::vector<std::tuple<int, int, std::uint32_t>>{{0x01, 6, 0xFFFFFFFF},
+                                                          {0x02, 4, 65534},
+                                                          {0x04, 4, 0xFFFFFFFF},
+                                                          {0x10, 4, 0xFFFFFFFF},
+                                                          {0x20, 0, 0xFFFFFFFF}}) {
         put(static_cast<std::uint32_t>(tag), 2);
         put(static_cast<std::uint32_t>(perm), 2);
         put(id, 4);
@@ -185,8 +188,7 @@ struct AttributeCase {
     std::string value;
 };
 
-class ExtendedAttributeTest : public SaveTest,
-                              public testing::WithParamInterface<AttributeCase> {};
+class ExtendedAttributeTest : public SaveTest, public testing::WithParamInterface<AttributeCase> {};
 
 // The extended attributes the saver may set go with the file into its new
 // bytes: a user's note, and an ACL that lets another user read the font.
