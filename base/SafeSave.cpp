@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/BoundedRead.h"
 #include "base/UserError.h"
 
 namespace quillfax {
@@ -19,7 +20,7 @@ constexpr std::chrono::milliseconds kSaveLockWait{2000};
 // The lock of the folder that every save in it holds for its whole sequence,
 // so that two programs never write through the same temporary name. Where
 // the folder cannot be locked at all (a file system without locks), the save
-// goes on without: it then is no worse than before.
+// goes on without, as safe against kills and full disks as ever.
 std::unique_ptr<FolderLock> lockForSave(const std::string& fileName, const std::string& target,
                                         FileSystem& fs)
 {
@@ -66,9 +67,9 @@ bool copyFile(const std::string& from, const std::string& to, FileSystem& fs,
 {
     try {
         // Larger than the limit: no copy rather than a cut one.
-        const std::vector<std::uint8_t> bytes = fs.read(from, maxCopySize + 1);
+        const auto bytes = readAtMost(from, maxCopySize, fs, ReadFrom::RegularFile);
         std::error_code error;
-        return bytes.size() <= maxCopySize && writeTemporary(to, from, bytes, fs, error);
+        return bytes && writeTemporary(to, from, *bytes, fs, error);
     } catch (const UserError&) {
         return false;
     }
