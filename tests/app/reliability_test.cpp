@@ -181,7 +181,7 @@ protected:
 };
 
 // More bytes than the full disk has room for: refused before the font is
-// touched (the old way cut it to nothing first and left it damaged).
+// touched (a write that cut it first would leave it damaged).
 TEST_F(InPlaceOnAFullDiskTest, ALargerFontThatDoesNotFitLeavesTheOldOne)
 {
     const Bytes oldFont = buildContainer(randomBytes(20000, 1));
