@@ -26,6 +26,26 @@ std::string streamReadMessage(const std::string& fileName, const std::string& re
     return std::string(kStreamReadError) + ": \"" + fileName + "\": " + reason + ".";
 }
 
+std::string fileKindName(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Missing: return "nothing";
+    case FileKind::Regular: return "a regular file";
+    case FileKind::Directory: return "a folder";
+    case FileKind::Fifo: return "a FIFO";
+    case FileKind::CharDevice: return "a character device";
+    case FileKind::BlockDevice: return "a block device";
+    case FileKind::Socket: return "a socket";
+    case FileKind::LinkLoop: return "a symbolic link that leads round in a loop";
+    }
+    return "not a file";
+}
+
+std::string notRegularReason(FileKind kind)
+{
+    return "It is " + fileKindName(kind) + ", not a regular file.";
+}
+
 namespace {
 
 // FNV-1a: the same name always gives the same temporary name.
@@ -86,18 +106,6 @@ void moveTemporaryOver(const std::string& tempPath, const std::string& target,
     if (const std::error_code error = fs.syncFolderOf(target)) {
         throw UserError(ErrorKind::FileIo, streamWriteMessage(standsFor, error.message()));
     }
-}
-
-void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        FileSystem& fs)
-{
-    const std::string target = fs.resolveLinks(path);
-    const std::string tempPath = freeTemporaryNameFor(target, fs);
-    std::error_code createError;
-    if (!writeTemporary(tempPath, path, bytes, fs, createError)) {
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, createError.message()));
-    }
-    moveTemporaryOver(tempPath, target, path, fs);
 }
 
 }  // namespace quillfax

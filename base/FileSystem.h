@@ -5,8 +5,10 @@
 // Every failure that the user must hear about is a UserError of kind FileIo with the message
 // to show. The steps of a save whose failure the save handles itself (a link,
 // a rename, a new file that the folder may refuse) report a std::error_code.
-// Writing operations never follow a symbolic link at the name they write.
+// Writing operations never follow a symbolic link at the name they write
+// (openStream, for a stream the user named, excepted).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,24 @@ std::string cannotCreateMessage(const std::string& fileName, const std::string& 
 std::string streamWriteMessage(const std::string& fileName, const std::string& reason);
 std::string streamReadMessage(const std::string& fileName, const std::string& reason);
 
+// What a name stands for, links followed.
+enum class FileKind {
+    Missing,  // nothing, or a link that leads nowhere
+    Regular,
+    Directory,
+    Fifo,
+    CharDevice,
+    BlockDevice,
+    Socket,
+    LinkLoop,  // links that never reach a file
+};
+
+// "a FIFO", "a character device", ... as a message names the kind.
+std::string fileKindName(FileKind kind);
+
+// "It is a FIFO, not a regular file."
+std::string notRegularReason(FileKind kind);
+
 // A file open for writing. Destroying it without commit() closes it (and
 // leaves what was written so far); commit() flushes, syncs and closes.
 // Failures are UserError(streamWriteMessage(NAME, reason)), NAME being the
@@ -36,6 +56,17 @@ public:
     virtual ~WritableFile() = default;
     virtual void write(std::span<const std::uint8_t> bytes) = 0;
     virtual void commit() = 0;
+    // Makes sure that the first `size` bytes of the file can be written
+    // without the disk running full; the file's content and length stay.
+    virtual std::error_code reserve(std::uint64_t size) = 0;
+    // Shortens the file to `size` bytes (after a write over a longer file).
+    virtual void cutTo(std::uint64_t size) = 0;
+};
+
+// Held while a program saves in a folder; released when destroyed.
+class FolderLock {
+public:
+    virtual ~FolderLock() = default;
 };
 
 class FileSystem {
@@ -56,10 +87,18 @@ public:
     // The size of the file `path`, when it is a regular file.
     virtual std::optional<std::uint64_t> fileSize(const std::string& path) const = 0;
 
-    // Reads the file from its first byte, at most `maxBytes` bytes.
+    // What `path` is, links followed.
+    virtual FileKind kindOf(const std::string& path) const = 0;
+
+    // Reads the regular file `path` from its first byte, at most `maxBytes`
+    // bytes. The open never waits: anything but a regular file is refused.
     // Throws UserError(cannotOpenMessage(path, reason)) when it cannot be opened,
     // UserError(streamReadMessage(path, reason)) when reading fails midway.
     virtual std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) = 0;
+
+    // As read, but `path` may also be a stream (a FIFO, a device, standard
+    // input), read until its end or `maxBytes`, waiting for its data.
+    virtual std::vector<std::uint8_t> readStream(const std::string& path, std::size_t maxBytes) = 0;
 
     // Creates `path`, which must not exist yet (not even as a link), for a file
     // that will take the place of `standsFor`: it gets the permissions and the
@@ -72,9 +111,16 @@ public:
     // Throws UserError(cannotCreateMessage(path, reason)).
     virtual std::unique_ptr<WritableFile> create(const std::string& path) = 0;
 
-    // Opens an existing file for writing from its first byte without shortening it.
-    // Throws UserError(cannotOpenMessage(path, reason)).
-    virtual std::unique_ptr<WritableFile> openForOverwrite(const std::string& path) = 0;
+    // Opens an existing regular file for writing from its first byte without
+    // shortening it. Returns null and sets `error` when it cannot.
+    virtual std::unique_ptr<WritableFile> openForOverwrite(const std::string& path,
+                                                           std::error_code& error) = 0;
+
+    // Opens the existing FIFO or character device `path` (links followed: the
+    // user named it) to write to it as a stream; null when what it opened is
+    // no stream after all, with nothing written. Throws
+    // UserError(cannotOpenMessage(path, reason)).
+    virtual std::unique_ptr<WritableFile> openStream(const std::string& path) = 0;
 
     // Deletes a file (a link itself, not what it points to); false when it could not.
     virtual bool remove(const std::string& path) = 0;
@@ -91,6 +137,15 @@ public:
 
     // Makes the names in the folder of `path` durable (after renames and links).
     virtual std::error_code syncFolderOf(const std::string& path) = 0;
+
+    // Takes the exclusive lock of the folder of `path` that every save in it
+    // holds, waiting up to `wait` for another program to release it. Null with
+    // `error` set when it is not had: operation_would_block when another
+    // program held it all that time, the system's reason when the folder
+    // cannot be opened.
+    virtual std::unique_ptr<FolderLock> lockFolderOf(const std::string& path,
+                                                     std::chrono::milliseconds wait,
+                                                     std::error_code& error) = 0;
 };
 
 // The real file system of this machine.
@@ -100,16 +155,23 @@ public:
     bool isLink(const std::string& path) const override;
     std::string resolveLinks(const std::string& path) const override;
     std::optional<std::uint64_t> fileSize(const std::string& path) const override;
+    FileKind kindOf(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
+    std::vector<std::uint8_t> readStream(const std::string& path, std::size_t maxBytes) override;
     std::unique_ptr<WritableFile> createNew(const std::string& path, const std::string& standsFor,
                                             std::error_code& error) override;
     std::unique_ptr<WritableFile> create(const std::string& path) override;
-    std::unique_ptr<WritableFile> openForOverwrite(const std::string& path) override;
+    std::unique_ptr<WritableFile> openForOverwrite(const std::string& path,
+                                                   std::error_code& error) override;
+    std::unique_ptr<WritableFile> openStream(const std::string& path) override;
     bool remove(const std::string& path) override;
     std::error_code link(const std::string& from, const std::string& to) override;
     std::error_code replace(const std::string& from, const std::string& to) override;
     std::error_code exchange(const std::string& a, const std::string& b) override;
     std::error_code syncFolderOf(const std::string& path) override;
+    std::unique_ptr<FolderLock> lockFolderOf(const std::string& path,
+                                             std::chrono::milliseconds wait,
+                                             std::error_code& error) override;
 };
 
 // The one temporary name a save of `path` uses, beside it: short, so that any
@@ -131,10 +193,5 @@ bool writeTemporary(const std::string& tempPath, const std::string& standsFor,
 // the temporary file is removed and a UserError names `standsFor`.
 void moveTemporaryOver(const std::string& tempPath, const std::string& target,
                        const std::string& standsFor, FileSystem& fs);
-
-// Replaces `path` (or the file its links lead to) with `bytes` through its
-// temporary file, so that the name only ever holds a complete file.
-void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        FileSystem& fs);
 
 }  // namespace quillfax

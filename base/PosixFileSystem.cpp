@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "base/FileSystem.h"
@@ -52,6 +55,8 @@ private:
     int fd_;
 };
 
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
 class PosixWritableFile final : public WritableFile {
 public:
     PosixWritableFile(FileDescriptor fd, std::string name)
@@ -76,6 +81,33 @@ public:
             }
             data += n;
             left -= static_cast<std::size_t>(n);
+        }
+    }
+
+    std::error_code reserve(std::uint64_t size) override
+    {
+        if (size == 0) {
+            return {};
+        }
+        const auto length = static_cast<off_t>(size);
+        // Blocks for the whole length, the file's length left as it is.
+        if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, 0, length) == 0) {
+            return {};
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            return lastError();
+        }
+        // A file system without fallocate: the library's form fills only holes.
+        const int error = ::posix_fallocate(fd_.get(), 0, length);
+        return {error, std::generic_category()};
+    }
+
+    void cutTo(std::uint64_t size) override
+    {
+        while (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) {
+            if (errno != EINTR) {
+                fail(errno);
+            }
         }
     }
 
@@ -121,21 +153,113 @@ mode_t currentUmask()
     return 022;
 }
 
-// A new file taking the place of `standsFor` gets its permissions and, where
-// allowed, its owner; otherwise those a newly created file would get.
+// The extended attributes of `from` that the saver may set (user attributes,
+// ACLs, a security label) copied to the file `to`; the others stay behind.
+void copyExtendedAttributes(const std::string& from, int to)
+{
+    std::vector<char> names(
+        static_cast<std::size_t>(std::max<ssize_t>(::listxattr(from.c_str(), nullptr, 0), 0)));
+    const ssize_t listed =
+        names.empty() ? 0 : ::listxattr(from.c_str(), names.data(), names.size());
+    std::vector<char> value;
+    for (ssize_t at = 0; at < listed;) {
+        const char* name = names.data() + at;
+        at += static_cast<ssize_t>(std::strlen(name)) + 1;
+        const ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (got >= 0) {
+            [[maybe_unused]] const int set =
+                ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0);
+        }
+    }
+}
+
+// A new file taking the place of `standsFor` gets its permissions, its
+// extended attributes and, where allowed, its owner and group; otherwise the
+// permissions a newly created file would get.
 void takeOverAttributes(int fd, const std::string& standsFor)
 {
     struct stat st {};
     if (::stat(standsFor.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        // Only root may give a file away; anyone else keeps it as their own.
-        [[maybe_unused]] const int given = ::fchown(fd, st.st_uid, st.st_gid);
+        // Only root may give a file away; anyone else keeps it as their own,
+        // in the file's group where they are a member of it.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            [[maybe_unused]] const int group = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        }
         ::fchmod(fd, st.st_mode & 07777);
+        copyExtendedAttributes(standsFor, fd);
         return;
     }
     ::fchmod(fd, 0666 & ~currentUmask());
 }
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+FileKind kindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode)) {
+        return FileKind::Regular;
+    }
+    if (S_ISDIR(mode)) {
+        return FileKind::Directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return FileKind::Fifo;
+    }
+    if (S_ISCHR(mode)) {
+        return FileKind::CharDevice;
+    }
+    if (S_ISBLK(mode)) {
+        return FileKind::BlockDevice;
+    }
+    return FileKind::Socket;
+}
+
+// Reads the open file `fd` from where it stands, at most `maxBytes` bytes.
+std::vector<std::uint8_t> readOpenFile(int fd, const struct stat& st, const std::string& path,
+                                       std::size_t maxBytes)
+{
+    // Sized to the file plus one byte, so reaching its end needs no growth.
+    std::size_t expected = 4096;
+    if (S_ISREG(st.st_mode) && st.st_size >= 0) {
+        expected = static_cast<std::size_t>(st.st_size) + 1;
+    }
+    std::vector<std::uint8_t> bytes(std::min(expected, maxBytes));
+    std::size_t got = 0;
+    while (got < maxBytes) {
+        if (got == bytes.size()) {
+            bytes.resize(std::min(maxBytes, std::max<std::size_t>(2 * bytes.size(), 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw UserError(ErrorKind::FileIo, streamReadMessage(path, reason(errno)));
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+[[noreturn]] void throwCannotOpen(const std::string& path, const std::string& why)
+{
+    throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, why));
+}
+
+class PosixFolderLock final : public FolderLock {
+public:
+    explicit PosixFolderLock(FileDescriptor fd) : fd_(std::move(fd)) {}
+
+private:
+    FileDescriptor fd_;  // the lock goes with the descriptor
+};
 
 std::string folderOf(const std::string& path)
 {
@@ -187,45 +311,49 @@ std::optional<std::uint64_t> PosixFileSystem::fileSize(const std::string& path) 
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+FileKind PosixFileSystem::kindOf(const std::string& path) const
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno == ELOOP ? FileKind::LinkLoop : FileKind::Missing;
+    }
+    return kindOfMode(st.st_mode);
+}
+
 std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without waiting: a FIFO would hold the open until some program writes to it.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.isOpen()) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
+        throwCannotOpen(path, reason(errno));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
+        throwCannotOpen(path, reason(errno));
     }
     if (S_ISDIR(st.st_mode)) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(EISDIR)));
+        throwCannotOpen(path, reason(EISDIR));
     }
+    if (!S_ISREG(st.st_mode)) {
+        throwCannotOpen(path, notRegularReason(kindOfMode(st.st_mode)));
+    }
+    return readOpenFile(fd.get(), st, path, maxBytes);
+}
 
-    // Sized to the file plus one byte, so reaching its end needs no growth.
-    std::size_t expected = 4096;
-    if (S_ISREG(st.st_mode) && st.st_size >= 0) {
-        expected = static_cast<std::size_t>(st.st_size) + 1;
+std::vector<std::uint8_t> PosixFileSystem::readStream(const std::string& path, std::size_t maxBytes)
+{
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isOpen()) {
+        throwCannotOpen(path, reason(errno));
     }
-    std::vector<std::uint8_t> bytes(std::min(expected, maxBytes));
-    std::size_t got = 0;
-    while (got < maxBytes) {
-        if (got == bytes.size()) {
-            bytes.resize(std::min(maxBytes, std::max<std::size_t>(2 * bytes.size(), 4096)));
-        }
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw UserError(ErrorKind::FileIo, streamReadMessage(path, reason(errno)));
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throwCannotOpen(path, reason(errno));
     }
-    bytes.resize(got);
-    return bytes;
+    if (S_ISDIR(st.st_mode)) {
+        throwCannotOpen(path, reason(EISDIR));
+    }
+    return readOpenFile(fd.get(), st, path, maxBytes);
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::createNew(const std::string& path,
@@ -253,11 +381,37 @@ std::unique_ptr<WritableFile> PosixFileSystem::create(const std::string& path)
     return std::make_unique<PosixWritableFile>(std::move(fd), path);
 }
 
-std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::string& path)
+std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::string& path,
+                                                                std::error_code& error)
 {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd.isOpen()) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, reason(errno)));
+        error = lastError();
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        error = lastError();
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return nullptr;
+    }
+    error.clear();
+    return std::make_unique<PosixWritableFile>(std::move(fd), path);
+}
+
+std::unique_ptr<WritableFile> PosixFileSystem::openStream(const std::string& path)
+{
+    // A FIFO's open waits for its reader, as any program writing to it does.
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        throwCannotOpen(path, reason(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+        return nullptr;
     }
     return std::make_unique<PosixWritableFile>(std::move(fd), path);
 }
@@ -304,6 +458,34 @@ std::error_code PosixFileSystem::syncFolderOf(const std::string& path)
         return lastError();
     }
     return {};
+}
+
+std::unique_ptr<FolderLock> PosixFileSystem::lockFolderOf(const std::string& path,
+                                                          std::chrono::milliseconds wait,
+                                                          std::error_code& error)
+{
+    FileDescriptor fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        error = lastError();
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            error = lastError();
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = std::make_error_code(std::errc::operation_would_block);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    error.clear();
+    return std::make_unique<PosixFolderLock>(std::move(fd));
 }
 
 }  // namespace quillfax

@@ -1,8 +1,10 @@
 #include "base/SafeSave.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
+#include "base/BoundedRead.h"
 #include "base/UserError.h"
 
 namespace quillfax {
@@ -11,15 +13,63 @@ namespace {
 
 using Notice = std::function<void(const std::string&)>;
 
+// Long enough for any save of another program to end, short enough that a
+// program that holds the lock for ever is reported while the user waits.
+constexpr std::chrono::milliseconds kSaveLockWait{2000};
+
+// The lock of the folder that every save in it holds for its whole sequence,
+// so that two programs never write through the same temporary name. Where
+// the folder cannot be locked at all (a file system without locks), the save
+// goes on without, as safe against kills and full disks as ever.
+std::unique_ptr<FolderLock> lockForSave(const std::string& fileName, const std::string& target,
+                                        FileSystem& fs)
+{
+    std::error_code error;
+    std::unique_ptr<FolderLock> lock = fs.lockFolderOf(target, kSaveLockWait, error);
+    if (!lock && error == std::errc::operation_would_block) {
+        throw UserError(ErrorKind::FileIo, beingSavedMessage(fileName));
+    }
+    return lock;
+}
+
+// Only a regular file is ever replaced: a device, a FIFO, a socket, a folder
+// or a link loop under the name is refused before anything is written.
+// True when there is a file under the name, false when there is none.
+bool requireReplaceable(const std::string& fileName, const std::string& target, FileSystem& fs)
+{
+    const FileKind kind = fs.kindOf(target);
+    if (kind != FileKind::Regular && kind != FileKind::Missing) {
+        throw UserError(ErrorKind::FileIo,
+                        cannotCreateMessage(fileName, notRegularReason(kind) +
+                                                          " Only a regular file is replaced."));
+    }
+    return kind == FileKind::Regular;
+}
+
+// The temporary name, cleared of what an interrupted save left; a folder
+// there is not removed (it may hold anything) and is said to be in the way.
+std::string freeTemporaryName(const std::string& fileName, const std::string& target,
+                              FileSystem& fs)
+{
+    const std::string tempPath = freeTemporaryNameFor(target, fs);
+    if (fs.kindOf(tempPath) == FileKind::Directory) {
+        throw UserError(ErrorKind::FileIo,
+                        cannotCreateMessage(fileName, "The name \"" + tempPath +
+                                                          "\" that the save writes to first is "
+                                                          "taken by a folder."));
+    }
+    return tempPath;
+}
+
 // A synced copy of `from` under the free name `to`; false when it cannot be made.
 bool copyFile(const std::string& from, const std::string& to, FileSystem& fs,
               std::size_t maxCopySize)
 {
     try {
         // Larger than the limit: no copy rather than a cut one.
-        const std::vector<std::uint8_t> bytes = fs.read(from, maxCopySize + 1);
+        const auto bytes = readAtMost(from, maxCopySize, fs, ReadFrom::RegularFile);
         std::error_code error;
-        return bytes.size() <= maxCopySize && writeTemporary(to, from, bytes, fs, error);
+        return bytes && writeTemporary(to, from, *bytes, fs, error);
     } catch (const UserError&) {
         return false;
     }
@@ -28,14 +78,46 @@ bool copyFile(const std::string& from, const std::string& to, FileSystem& fs,
 std::string inPlaceNotice(const std::string& fileName, const std::error_code& error)
 {
     return ". Its folder takes no new file (" + error.message() + "), so " + fileName +
-           " is written over in place, without a backup.";
+           " is written over in place, without a backup. A kill or power cut during the "
+           "write can damage it.";
 }
 
-// Writes over the file itself, for a folder that takes no new file.
-void writeInPlace(const std::string& target, std::span<const std::uint8_t> bytes, FileSystem& fs)
+bool folderRefusesNewFiles(const std::error_code& createError)
 {
-    const std::unique_ptr<WritableFile> file = fs.create(target);
+    return createError == std::errc::permission_denied ||
+           createError == std::errc::operation_not_permitted;
+}
+
+// Writes over the file itself, for a folder that takes no new file, as safely
+// as that can be done: the space is reserved before anything changes (a full
+// disk then changes nothing), the new bytes go over the old ones without
+// cutting the file first, then the file is cut to their length and synced.
+// `beforeWrite` runs once the write can no longer fail for want of space.
+void writeInPlace(const std::string& fileName, const std::string& target,
+                  std::span<const std::uint8_t> bytes, const std::error_code& createError,
+                  FileSystem& fs, const std::function<void()>& beforeWrite)
+{
+    std::error_code openError;
+    const std::unique_ptr<WritableFile> file = fs.openForOverwrite(target, openError);
+    if (!file) {
+        throw UserError(ErrorKind::FileIo,
+                        cannotCreateMessage(fileName, "Its folder takes no new file (" +
+                                                          createError.message() +
+                                                          "), and the file itself cannot be "
+                                                          "written (" +
+                                                          openError.message() + ")."));
+    }
+    if (const std::error_code error = file->reserve(bytes.size())) {
+        throw UserError(ErrorKind::FileIo,
+                        streamWriteMessage(fileName, error.message()) +
+                            " Its folder takes no new file, and the space to write it over in "
+                            "place cannot be reserved; it was not changed.");
+    }
+    if (beforeWrite) {
+        beforeWrite();
+    }
     file->write(bytes);
+    file->cutTo(bytes.size());
     file->commit();
 }
 
@@ -106,18 +188,41 @@ void writeWithoutNewFile(const std::string& fileName, const std::string& target,
                          std::span<const std::uint8_t> bytes, const std::error_code& createError,
                          FileSystem& fs, const Notice& notice)
 {
-    const bool folderRefuses = createError == std::errc::permission_denied ||
-                               createError == std::errc::operation_not_permitted;
-    if (!folderRefuses || !hadFile) {
+    if (!folderRefusesNewFiles(createError) || !hadFile) {
         throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, createError.message()));
     }
-    tell(notice, backupRenameMessage(fileName) + inPlaceNotice(fileName, createError));
-    writeInPlace(target, bytes, fs);
+    writeInPlace(fileName, target, bytes, createError, fs, [&] {
+        tell(notice, backupRenameMessage(fileName) + inPlaceNotice(fileName, createError));
+    });
+}
+
+// The temporary file, synced, renamed over the file; with `inPlace`, a folder
+// that takes no new file gets the file written over in place.
+void replaceThroughTemporary(const std::string& path, std::span<const std::uint8_t> bytes,
+                             FileSystem& fs, bool inPlace)
+{
+    const std::string target = fs.resolveLinks(path);
+    const std::unique_ptr<FolderLock> lock = lockForSave(path, target, fs);
+    const bool hadFile = requireReplaceable(path, target, fs);
+    const std::string tempPath = freeTemporaryName(path, target, fs);
+    std::error_code createError;
+    if (writeTemporary(tempPath, path, bytes, fs, createError)) {
+        moveTemporaryOver(tempPath, target, path, fs);
+    } else if (inPlace && hadFile && folderRefusesNewFiles(createError)) {
+        writeInPlace(path, target, bytes, createError, fs, {});
+    } else {
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, createError.message()));
+    }
 }
 
 }  // namespace
 
 std::string backupName(const std::string& fileName) { return fileName + ".bak"; }
+
+std::string beingSavedMessage(const std::string& fileName)
+{
+    return fileName + " is being saved by another program";
+}
 
 std::string backupRenameMessage(const std::string& fileName)
 {
@@ -132,10 +237,11 @@ void saveKeepingBackup(const std::string& fileName, std::span<const std::uint8_t
     }
     // A name that is a link is saved to the file it points to, backup beside it.
     const std::string target = fs.resolveLinks(fileName);
-    const std::string tempPath = freeTemporaryNameFor(target, fs);
+    const std::unique_ptr<FolderLock> lock = lockForSave(fileName, target, fs);
     // With no file under that name there is nothing to keep, and replacing an
     // older backup would throw away the only copy left.
-    const bool hadFile = fs.isFile(target);
+    const bool hadFile = requireReplaceable(fileName, target, fs);
+    const std::string tempPath = freeTemporaryName(fileName, target, fs);
 
     std::error_code createError;
     if (!writeTemporary(tempPath, fileName, bytes, fs, createError)) {
@@ -159,6 +265,30 @@ void saveKeepingBackup(const std::string& fileName, std::span<const std::uint8_t
         throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, createError.message()));
     }
     moveTemporaryOver(tempPath, target, fileName, fs);
+}
+
+void saveReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs)
+{
+    replaceThroughTemporary(path, bytes, fs, true);
+}
+
+void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                        FileSystem& fs)
+{
+    replaceThroughTemporary(path, bytes, fs, false);
+}
+
+void writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs)
+{
+    const FileKind kind = fs.kindOf(path);
+    if (kind == FileKind::Fifo || kind == FileKind::CharDevice) {
+        if (const std::unique_ptr<WritableFile> stream = fs.openStream(path)) {
+            stream->write(bytes);
+            stream->commit();
+            return;
+        }
+    }
+    writeFileReplacing(path, bytes, fs);
 }
 
 }  // namespace quillfax

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SafeSave.h"
 #include "bench/GreedyLzEncoder.h"
 #include "font/Ff.h"
 #include "pack/Fab.h"

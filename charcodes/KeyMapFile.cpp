@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/ByteOrder.h"
+#include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "charcodes/OemCode.h"
 
@@ -35,12 +36,27 @@ void requireWritable(const KeyMapRow& row)
     }
 }
 
+// What the bytes of a file that ends too soon lack, naming it.
+std::string keyMapReadError(const std::string& path, std::span<const std::uint8_t> file)
+{
+    const std::string start =
+        std::string(kStreamReadError) + ": the key-map file \"" + path + "\" ";
+    if (file.empty()) {
+        return start + "is empty.";
+    }
+    const std::size_t count = file[0];
+    return start + "holds " + std::to_string(file.size()) + " bytes, too few for its count of " +
+           std::to_string(count) + (count == 1 ? " entry" : " entries") + ", which needs " +
+           std::to_string(1 + 2 * count) + ".";
+}
+
 }  // namespace
 
 std::optional<std::string> findKeyMapFile(const std::string& workDir, const FileSystem& fs)
 {
     for (const std::string& path : {inWorkDir(workDir), inParentFolder(workDir)}) {
-        if (fs.isFile(path)) {
+        const FileKind kind = fs.kindOf(path);
+        if (kind != FileKind::Missing && kind != FileKind::Directory) {
             return path;
         }
     }
@@ -92,7 +108,14 @@ void LoadKeyMap(const std::string& workDir, KeyMap& keyMap, FileSystem& fs)
         return;
     }
     const std::vector<std::uint8_t> file = fs.read(*path, kKeyMapMaxFileBytes);
-    decodeKeyMapInto(file, keyMap);
+    try {
+        decodeKeyMapInto(file, keyMap);
+    } catch (const UserError& e) {
+        if (e.kind() != ErrorKind::ReadPastEnd) {
+            throw;
+        }
+        throw UserError(ErrorKind::ReadPastEnd, keyMapReadError(*path, file));
+    }
 }
 
 void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs)
@@ -107,10 +130,9 @@ void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs
                         kNotSaved + "\"" + path +
                             "\" is a symbolic link, and a key map is never written through one.");
     }
-    const std::unique_ptr<WritableFile> out =
-        existing ? fs.openForOverwrite(path) : fs.create(path);
-    out->write(file);
-    out->commit();
+    // As the font: whole under its name at every moment, a hard link to it
+    // left with the old content.
+    saveReplacing(path, file, fs);
 }
 
 }  // namespace quillfax

@@ -10,7 +10,9 @@
 //      written under that path;
 //   3. otherwise there is none: the load adds nothing and the save creates
 //      workDir/movrel.txt.
-// A folder of that name does not count.
+// A folder of that name does not count. Anything else of that name that is
+// not a regular file (a FIFO, a device) counts, and is refused by the load
+// and the save as not a regular file, without waiting on it.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,16 +52,18 @@ void decodeKeyMapInto(std::span<const std::uint8_t> file, KeyMap& keyMap);
 std::vector<std::uint8_t> encodeKeyMap(const KeyMap& keyMap);
 
 // Finds and reads the file and decodes it into `keyMap`, as above. No file:
-// nothing changes. Open errors as the FileSystem gives them.
+// nothing changes. Open errors as the FileSystem gives them; the read error
+// names the file: "Stream read error: the key-map file "PATH" is empty." or
+// "... holds N bytes, too few for its count of M entries, which needs 1 + 2M."
 void LoadKeyMap(const std::string& workDir, KeyMap& keyMap, FileSystem& fs);
 
 // Encodes `keyMap` first, so that a refused map touches no file. A file to
 // write (the one found, or workDir/movrel.txt) that is a symbolic link is
 // refused as well, with a message naming it: a key map is never written
-// through a link. Then it writes over the existing file from its first byte
-// without shortening it (a longer old file keeps its tail, which the count
-// makes the load ignore), or creates workDir/movrel.txt. Open, create and
-// write errors as the FileSystem gives them.
+// through a link. Then the file is replaced as a font is (saveReplacing,
+// base/SafeSave.h, without a backup): a temporary file in its folder, synced,
+// renamed over it, the folder synced; a failed write leaves the old file or
+// none, never an empty one. Errors name the file and the reason.
 void SaveKeyMap(const std::string& workDir, const KeyMap& keyMap, FileSystem& fs);
 
 }  // namespace quillfax

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "base/BoundedRead.h"
 #include "exchange/FreeTypeImport.h"
 #include "exchange/ImportError.h"
 #include "exchange/SheetPng.h"
@@ -24,17 +26,12 @@ UserError tooLargeError(const std::string& fileName)
 
 std::vector<std::uint8_t> readImportFile(const std::string& fileName, FileSystem& fs)
 {
-    const std::optional<std::uint64_t> size = fs.fileSize(fileName);
-    if (size && *size > kImportMaxFileSize) {
+    std::optional<std::vector<std::uint8_t>> bytes =
+        readAtMost(fileName, kImportMaxFileSize, fs, ReadFrom::FileOrStream);
+    if (!bytes) {
         throw tooLargeError(fileName);
     }
-    // The size may change between the look and the read: the read stops one
-    // byte past the limit whatever happens.
-    std::vector<std::uint8_t> bytes = fs.read(fileName, kImportMaxFileSize + 1);
-    if (bytes.size() > kImportMaxFileSize) {
-        throw tooLargeError(fileName);
-    }
-    return bytes;
+    return std::move(*bytes);
 }
 
 bool isGlyphSheetFile(std::span<const std::uint8_t> file)

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/BoundedRead.h"
 #include "base/ByteOrder.h"
 #include "base/SafeSave.h"
 #include "pack/Fab.h"
@@ -21,12 +22,42 @@ std::string tooLargeMessage(const std::string& fileName, std::size_t maxFileSize
            std::to_string(maxFileSize) + " bytes, more than any font needs.";
 }
 
+std::string fontReadError(const std::string& fileName, const std::string& what)
+{
+    return std::string(kStreamReadError) + ": the font file \"" + fileName + "\" " + what + ".";
+}
+
+std::string tooShortReason(std::size_t size)
+{
+    if (size == 0) {
+        return "is empty";
+    }
+    return "is too short: " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+           ", a font file holds at least " + std::to_string(kMadspackHeaderSize);
+}
+
+// The FAB stream's own read error, told as what it means for the file.
+ByteBuffer decodeBody(std::span<const std::uint8_t> body, const std::string& fileName)
+{
+    try {
+        return fabDecode(body);
+    } catch (const UserError& e) {
+        if (e.kind() != ErrorKind::ReadPastEnd) {
+            throw;
+        }
+        throw UserError(
+            ErrorKind::ReadPastEnd,
+            fontReadError(fileName, "is cut short: its packed data ends before its end marker"));
+    }
+}
+
 }  // namespace
 
 ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName)
 {
     if (file.size() < kMadspackHeaderSize) {
-        throw UserError(ErrorKind::ReadPastEnd, kStreamReadError);
+        throw UserError(ErrorKind::ReadPastEnd,
+                        fontReadError(fileName, tooShortReason(file.size())));
     }
     if (!std::equal(kMadspackSignature.begin(), kMadspackSignature.end(), file.begin())) {
         throw UserError(ErrorKind::NotAContainer, fileName + "is NOT a MADSPACK 2.0 file.");
@@ -34,7 +65,7 @@ ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string
     const auto declared = static_cast<std::int32_t>(readU32LE(file, kDeclaredSizeOffset));
     const auto body = file.size() > kMadspackBodyOffset ? file.subspan(kMadspackBodyOffset)
                                                         : std::span<const std::uint8_t>{};
-    ByteBuffer decoded = fabDecode(body);
+    ByteBuffer decoded = decodeBody(body, fileName);
     if (declared <= 0) {
         return {};
     }
@@ -51,18 +82,12 @@ ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string
 ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
                                 std::size_t maxFileSize)
 {
-    // The size first, so that a huge file is refused without reading it; the
-    // read is bounded all the same, for what has no size or grows meanwhile.
-    if (const auto size = fs.fileSize(fileName); size && *size > maxFileSize) {
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        readAtMost(fileName, maxFileSize, fs, ReadFrom::RegularFile);
+    if (!bytes) {
         throw UserError(ErrorKind::TooLarge, tooLargeMessage(fileName, maxFileSize));
     }
-    const std::size_t probe =
-        maxFileSize == std::numeric_limits<std::size_t>::max() ? maxFileSize : maxFileSize + 1;
-    const std::vector<std::uint8_t> bytes = fs.read(fileName, probe);
-    if (bytes.size() > maxFileSize) {
-        throw UserError(ErrorKind::TooLarge, tooLargeMessage(fileName, maxFileSize));
-    }
-    return {unpackContainer(bytes, fileName), bytes.size()};
+    return {unpackContainer(*bytes, fileName), bytes->size()};
 }
 
 ByteBuffer readContainer(const std::string& fileName, FileSystem& fs, std::size_t maxFileSize)

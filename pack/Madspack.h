@@ -31,15 +31,19 @@ inline constexpr std::size_t kMadspackMaxFileSize = kMadspackBodyOffset + 2 * kF
 
 // The unpacked data of a container held in memory (the whole file's bytes).
 // Every error is a UserError:
-//   - fewer than 176 bytes: ReadPastEnd, "Stream read error";
+//   - fewer than 176 bytes: ReadPastEnd, "Stream read error: the font file
+//     "NAME" is empty." or "... is too short: N bytes, a font file holds at
+//     least 176.";
 //   - signature mismatch: NotAContainer, fileName + "is NOT a MADSPACK 2.0 file.";
-//   - the FAB stream ends before its end marker: ReadPastEnd, "Stream read error";
+//   - the FAB stream ends before its end marker: ReadPastEnd, "Stream read
+//     error: the font file "NAME" is cut short: its packed data ends before
+//     its end marker.";
 //   - damaged FAB data (a copy before the first byte, more than kFabOutputCap
 //     bytes) and a section that decodes to fewer bytes than the declared
 //     unpacked size: Damaged, saying what is wrong without a file name (the
 //     font-file layer, font/FontFile.h, names the file).
 // A declared size of 0 or below gives empty data. Decoded bytes past the
-// declared size are dropped. `fileName` is used only in the signature message.
+// declared size are dropped. `fileName` is the NAME of the messages.
 ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string& fileName);
 
 struct ContainerFile {

@@ -11,11 +11,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/quillfax-font/FontJson.h"
 #include "app/quillfax-font/GlyphCommands.h"
 #include "app/quillfax-font/ToolOptions.h"
+#include "base/BoundedRead.h"
+#include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "exchange/Bdf.h"
 #include "exchange/FontImport.h"
@@ -208,24 +211,25 @@ void runResave(Args args, const ToolOptions&, std::ostream&, std::ostream& err, 
 void runUnpack(Args args, const ToolOptions&, std::ostream&, std::ostream&, FileSystem& fs)
 {
     const ByteBuffer unpacked = readFontFileData(args[0], fs);
-    writeFileReplacing(args[1], unpacked, fs);
+    writeOutputFile(args[1], unpacked, fs);
 }
 
 void runPack(Args args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
-    // One byte more than a container may unpack to, to tell a file that is too large.
-    const std::vector<std::uint8_t> input = fs.read(inName, kFabOutputCap + 1);
+    const std::optional<std::vector<std::uint8_t>> read =
+        readAtMost(inName, kFabOutputCap, fs, ReadFrom::FileOrStream);
+    if (!read) {
+        throw UserError(ErrorKind::TooLarge, "Cannot pack \"" + inName + "\": it holds more than " +
+                                                 std::to_string(kFabOutputCap) +
+                                                 " bytes, more than a font file can unpack to.");
+    }
+    const std::vector<std::uint8_t>& input = *read;
     if (input.size() < kFabMinInput) {
         throw UserError(ErrorKind::TooSmall,
                         "Cannot pack \"" + inName + "\": it holds " + std::to_string(input.size()) +
                             " bytes, at least " + std::to_string(kFabMinInput) + " are needed.");
-    }
-    if (input.size() > kFabOutputCap) {
-        throw UserError(ErrorKind::TooLarge, "Cannot pack \"" + inName + "\": it holds more than " +
-                                                 std::to_string(kFabOutputCap) +
-                                                 " bytes, more than a font file can unpack to.");
     }
     writeContainer(fileName, input, fs,
                    [&err](const std::string& message) { printWarning(err, message); });
@@ -299,11 +303,11 @@ void runExport(Args args, const ToolOptions& options, std::ostream&, std::ostrea
     const Ttipofont1 font = openFontFile(args[0], fs).font;
     if (exchangeFormatOf(args[1]) == Exchange::Bdf) {
         const std::string text = writeBdf(font, familyNameOf(args[0]), options.import.inks);
-        writeFileReplacing(
-            args[1], std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-            fs);
+        writeOutputFile(args[1],
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                        fs);
     } else {
-        writeFileReplacing(args[1], encodeSheetPng(font), fs);
+        writeOutputFile(args[1], encodeSheetPng(font), fs);
     }
 }
 
@@ -348,8 +352,8 @@ void runPreview(Args args, const ToolOptions& options, std::ostream&, std::ostre
                          " no glyph in \"" + args[0] + "\" and " +
                          (preview.missingCharacters == 1 ? "is" : "are") + " drawn as a box");
     }
-    writeFileReplacing(
-        args[2], encodePreviewPng(preview, options.colours.value_or(kEditorPreviewColours)), fs);
+    writeOutputFile(args[2],
+                    encodePreviewPng(preview, options.colours.value_or(kEditorPreviewColours)), fs);
 }
 
 // A command that has no exit status of its own: 0 when it returns.

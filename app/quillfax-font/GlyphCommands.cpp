@@ -251,8 +251,8 @@ int runDiff(ToolArgs args, const ToolOptions& options, std::ostream& out, std::o
         out << line << '\n';
     }
     if (!options.png.empty() && !differences.glyphs.empty()) {
-        writeFileReplacing(options.png,
-                           encodeDifferencePng(drawDifferences(a, b, differences.glyphs)), fs);
+        writeOutputFile(options.png, encodeDifferencePng(drawDifferences(a, b, differences.glyphs)),
+                        fs);
     }
     return differences.lines.empty() ? 0 : 1;
 }

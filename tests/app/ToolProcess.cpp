@@ -5,12 +5,14 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -43,12 +45,13 @@ struct Spawned {
 };
 
 Spawned spawnProgram(std::vector<std::string> argvStrings, const std::filesystem::path& scratch,
-                     const std::string& stdoutPath)
+                     const std::string& stdoutPath, const std::string& tag = {})
 {
     Spawned child;
     child.keepOut = !stdoutPath.empty();
-    child.outPath = stdoutPath.empty() ? (scratch / "tool-stdout.txt").string() : stdoutPath;
-    child.errPath = (scratch / "tool-stderr.txt").string();
+    child.outPath =
+        stdoutPath.empty() ? (scratch / ("tool-stdout" + tag + ".txt")).string() : stdoutPath;
+    child.errPath = (scratch / ("tool-stderr" + tag + ".txt")).string();
 
     std::vector<char*> argv;
     for (std::string& arg : argvStrings) {
@@ -73,11 +76,58 @@ Spawned spawnProgram(std::vector<std::string> argvStrings, const std::filesystem
 }
 
 Spawned spawnTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                  const std::string& stdoutPath)
+                  const std::string& stdoutPath, const std::string& tag = {})
 {
     std::vector<std::string> argv{QUILLFAX_FONT_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    return spawnProgram(std::move(argv), scratch, stdoutPath);
+    return spawnProgram(std::move(argv), scratch, stdoutPath, tag);
+}
+
+// fork and exec rather than posix_spawn, which cannot set a limit in the child only.
+Spawned forkToolLimited(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                        const ChildLimits& limits)
+{
+    Spawned child;
+    child.outPath = (scratch / "tool-stdout.txt").string();
+    child.errPath = (scratch / "tool-stderr.txt").string();
+    std::vector<std::string> argvStrings{QUILLFAX_FONT_TOOL};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argvStrings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    child.pid = ::fork();
+    if (child.pid < 0) {
+        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    }
+    if (child.pid == 0) {
+        // Only async-signal-safe calls from here to the exec.
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(child.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0) {
+            ::_exit(127);
+        }
+        if (limits.fileSizeBytes >= 0) {
+            const rlimit limit{static_cast<rlim_t>(limits.fileSizeBytes),
+                               static_cast<rlim_t>(limits.fileSizeBytes)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (limits.addressSpaceBytes >= 0) {
+            const rlimit limit{static_cast<rlim_t>(limits.addressSpaceBytes),
+                               static_cast<rlim_t>(limits.addressSpaceBytes)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (limits.alarmSeconds > 0) {
+            ::alarm(limits.alarmSeconds);  // outlives the exec
+        }
+        ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    return child;
 }
 
 ToolRun collect(const Spawned& child)
@@ -104,6 +154,8 @@ ToolRun collect(const Spawned& child)
 
 }  // namespace
 
+std::string toolPath() { return QUILLFAX_FONT_TOOL; }
+
 ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                 const std::string& stdoutPath)
 {
@@ -114,6 +166,26 @@ ToolRun runProgram(const std::vector<std::string>& argv, const std::filesystem::
                    const std::string& stdoutPath)
 {
     return collect(spawnProgram(argv, scratch, stdoutPath));
+}
+
+std::vector<ToolRun> runToolsTogether(const std::vector<std::vector<std::string>>& commands,
+                                      const std::filesystem::path& scratch)
+{
+    std::vector<Spawned> children;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        children.push_back(spawnTool(commands[i], scratch, {}, "-" + std::to_string(i)));
+    }
+    std::vector<ToolRun> runs;
+    for (const Spawned& child : children) {
+        runs.push_back(collect(child));
+    }
+    return runs;
+}
+
+ToolRun runToolLimited(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                       const ChildLimits& limits)
+{
+    return collect(forkToolLimited(args, scratch, limits));
 }
 
 ToolRun runToolKilledAfter(const std::vector<std::string>& args,

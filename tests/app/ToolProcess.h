@@ -16,6 +16,9 @@ struct ToolRun {
     long maxResidentKb = 0;  // the peak memory of the process
 };
 
+// The path of the built quillfax-font.
+std::string toolPath();
+
 // Runs the program argv[0] (a path) with the rest of `argv` as its arguments,
 // standard input from /dev/null, output captured as runTool does.
 ToolRun runProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
@@ -26,6 +29,24 @@ ToolRun runProgram(const std::vector<std::string>& argv, const std::filesystem::
 // instead (ToolRun::out is then empty).
 ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                 const std::string& stdoutPath = {});
+
+// Runs the tool once for each of `commands`, all at the same time; the
+// results in the order of the commands.
+std::vector<ToolRun> runToolsTogether(const std::vector<std::vector<std::string>>& commands,
+                                      const std::filesystem::path& scratch);
+
+// Resource limits for a child: its largest file (RLIMIT_FSIZE), its
+// address space (RLIMIT_AS) and how long it may run at most (for a run that
+// must not hang).
+struct ChildLimits {
+    long fileSizeBytes = -1;      // -1: none
+    long addressSpaceBytes = -1;  // -1: none
+    unsigned alarmSeconds = 0;    // ended by SIGALRM after that long; 0: never
+};
+
+// Runs the tool like runTool under `limits`.
+ToolRun runToolLimited(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                       const ChildLimits& limits);
 
 // Runs the tool like runTool, but sends it SIGKILL `delay` after it started
 // (exitCode is then -9, unless it had finished already).

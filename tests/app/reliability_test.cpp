@@ -1,23 +1,31 @@
 // quillfax-font on the files a user's disk really holds: a full disk, a huge
-// file, a font that is a symbolic link, a name at the file system's limit.
+// file, a font that is a symbolic link, a name at the file system's limit,
+// devices and FIFOs where a font or an output is expected.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/SafeSave.h"
+#include "exchange/Bdf.h"
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 #include "tests/app/ToolProcess.h"
@@ -30,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = quillfax::ByteBuffer;
+using test::CaseName;
 using test::randomBytes;
 using test::readFileBytes;
 using test::ToolRun;
@@ -126,6 +135,161 @@ TEST_F(FullDiskTest, FontAndBackupStayAsTheyWereAndTheMessageSaysWhy)
     EXPECT_EQ(readFileBytes(font + ".bak"), oldFont);
 }
 
+// A folder on the full disk that takes no new file from the user `nobody`,
+// holding a font that `nobody` may write: the save writes it over in place.
+class InPlaceOnAFullDiskTest : public FullDiskTest {
+protected:
+    static constexpr uid_t kNobody = 65534;
+
+    void SetUp() override
+    {
+        FullDiskTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "only root can run a save as another user";
+        }
+        ASSERT_EQ(::chmod(files.path().c_str(), 0711), 0);
+        folder = disk + "/fonts";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        font = folder + "/FONT.FF";
+        input = disk + "/in.bin";
+    }
+
+    void placeFont(const Bytes& bytes, mode_t mode) const
+    {
+        writeFileBytes(font, bytes);
+        ASSERT_EQ(::chown(font.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(font.c_str(), mode), 0);
+    }
+
+    void placeInput(const Bytes& bytes) const
+    {
+        writeFileBytes(input, bytes);
+        ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+    }
+
+    ToolRun packAsNobody() const
+    {
+        return test::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups", test::toolPath(), "pack", input, font},
+                                scratch.path());
+    }
+
+    std::string folder, font, input;
+};
+
+// More bytes than the full disk has room for: refused before the font is
+// touched (a write that cut it first would leave it damaged).
+TEST_F(InPlaceOnAFullDiskTest, ALargerFontThatDoesNotFitLeavesTheOldOne)
+{
+    const Bytes oldFont = buildContainer(randomBytes(20000, 1));
+    placeFont(oldFont, 0644);
+    placeInput(randomBytes(60000, 2));
+    fillDisk();
+
+    const ToolRun result = packAsNobody();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Stream write error: \"" + font +
+                              "\": No space left on device. Its folder takes no new file, and "
+                              "the space to write it over in place cannot be reserved; it was "
+                              "not changed.\n");
+    EXPECT_EQ(readFileBytes(font), oldFont);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"FONT.FF"});
+}
+
+// Fewer bytes fit in the space the font holds: written over in place, after
+// the notice, and cut to the new length.
+TEST_F(InPlaceOnAFullDiskTest, ASmallerFontIsWrittenOverInPlace)
+{
+    placeFont(buildContainer(randomBytes(60000, 1)), 0644);
+    placeInput(randomBytes(20000, 2));
+    fillDisk();
+
+    const ToolRun result = packAsNobody();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(font) +
+                              ". Its folder takes no new file (Permission denied), so " + font +
+                              " is written over in place, without a backup. A kill or power cut "
+                              "during the write can damage it.\n");
+    EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(20000, 2)));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"FONT.FF"});
+}
+
+// Neither the folder nor the font may be written: one error with both reasons.
+TEST_F(InPlaceOnAFullDiskTest, AFontThatCannotBeWrittenEitherIsOneError)
+{
+    const Bytes oldFont = buildContainer(randomBytes(20000, 1));
+    placeFont(oldFont, 0444);
+    placeInput(randomBytes(20000, 2));
+
+    const ToolRun result = packAsNobody();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Cannot create file \"" + font +
+                              "\". Its folder takes no new file (Permission denied), and the "
+                              "file itself cannot be written (Permission denied).\n");
+    EXPECT_EQ(readFileBytes(font), oldFont);
+}
+
+// --- a shared font ----------------------------------------------------------
+
+// A font of a group's shared folder, saved by a member of the group who does
+// not own it: the new file keeps the group (and the mode), so the others can
+// still write it.
+TEST_F(ReliabilityTest, AMemberOfTheGroupKeepsTheGroupOfASharedFont)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a save as another user";
+    }
+    constexpr gid_t kGroup = 4242;
+    ASSERT_EQ(::chmod(files.path().c_str(), 0711), 0);
+    const std::string shared = files.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0775), 0);  // whatever the umask: the group may add files
+    const std::string font = shared + "/A.FF";
+    writeFileBytes(font, buildContainer(randomBytes(500, 1)));
+    ASSERT_EQ(::chown(font.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(font.c_str(), 0664), 0);
+    const std::string input = shared + "/in.bin";
+    writeFileBytes(input, randomBytes(500, 2));
+    ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+
+    const ToolRun result = test::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                             "--groups=" + std::to_string(kGroup), test::toolPath(),
+                                             "pack", input, font},
+                                            scratch.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // saved through a new file, with a backup
+    EXPECT_TRUE(fs::exists(font + ".bak"));
+    struct stat st {};
+    ASSERT_EQ(::stat(font.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(500, 2)));
+}
+
+// --- a file-size limit -----------------------------------------------------
+
+// Under a limit smaller than the font (ulimit -f), the save fails with a
+// message instead of the program dying of SIGXFSZ, and leaves no temporary file.
+TEST_F(ReliabilityTest, AFileSizeLimitIsAWriteError)
+{
+    const std::string font = files.file("A.FF");
+    const Bytes oldFont = buildContainer(randomBytes(1000, 1));
+    writeFileBytes(font, oldFont);
+    const std::string input = files.file("in.bin");
+    writeFileBytes(input, randomBytes(100000, 2));
+
+    const ToolRun result =
+        test::runToolLimited({"pack", input, font}, scratch.path(), {.fileSizeBytes = 50000});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Stream write error: \"" + font + "\": File too large.\n");
+    EXPECT_EQ(readFileBytes(font), oldFont);
+    EXPECT_EQ(namesIn(files.path()), (std::set<std::string>{"A.FF", "in.bin"}));
+}
+
 // --- a huge file ------------------------------------------------------------
 
 // A 2 GB sparse file: every command that reads a font refuses it as too
@@ -164,6 +328,49 @@ TEST_F(ReliabilityTest, HugeFileIsRefusedAtOnceWithLittleMemory)
     EXPECT_EQ(namesIn(files.path()), std::set<std::string>{"huge.FF"});
 }
 
+// Import inputs far above their limit (a sparse 600 MB PNG, a 2 GB BDF) are
+// refused by their size, before a byte of them is read.
+TEST_F(ReliabilityTest, HugeImportInputIsRefusedByItsSize)
+{
+    const long baselineKb = run({"--help"}).maxResidentKb;
+    const std::string font = files.file("A.FF");
+    for (const auto& [name, size, limitMiB] :
+         {std::tuple<std::string, off_t, int>{"huge.png", off_t{600} << 20, 256},
+          {"huge.bdf", off_t{2} << 30, 256}}) {
+        SCOPED_TRACE(name);
+        const std::string input = files.file(name);
+        writeFileBytes(input, Bytes(16, 0x89));
+        ASSERT_EQ(::truncate(input.c_str(), size), 0);
+        const ToolRun result = run({"import", input, font});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "quillfax-font: Cannot import \"" + input + "\": it is larger than " +
+                                  std::to_string(limitMiB) +
+                                  " MiB, far more than any font needs\n");
+        EXPECT_LT(result.maxResidentKb, baselineKb + 8 * 1024);
+        std::printf("import of a %lld MB %s: %ld KB peak memory\n",
+                    static_cast<long long>(size >> 20), name.c_str(), result.maxResidentKb);
+        fs::remove(input);
+    }
+    EXPECT_FALSE(fs::exists(font));
+}
+
+// Where memory runs out reading an input, the message says which file.
+TEST_F(ReliabilityTest, NoMemoryForAnInputNamesIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#else
+    const std::string input = files.file("big.png");
+    writeFileBytes(input, Bytes(16, 0x89));
+    ASSERT_EQ(::truncate(input.c_str(), off_t{100} << 20), 0);  // within the 128 MiB limit
+    const ToolRun result = test::runToolLimited({"import", input, files.file("A.FF")},
+                                                scratch.path(), {.addressSpaceBytes = 64l << 20});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "quillfax-font: Stream read error: \"" + input + "\": Cannot allocate memory.\n");
+#endif
+}
+
 // --- links and long names ---------------------------------------------------
 
 TEST_F(ReliabilityTest, FontThatIsALinkIsSavedToItsTarget)
@@ -200,6 +407,181 @@ TEST_F(ReliabilityTest, LongestNameSaves)
     EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(font) + "\n");
     EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(300, 9)));
     EXPECT_EQ(namesIn(files.path()), (std::set<std::string>{std::string(255, 'n'), "in.bin"}));
+}
+
+// --- devices and FIFOs ------------------------------------------------------
+
+mode_t typeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+class OddFileTest : public ReliabilityTest {
+protected:
+    void SetUp() override
+    {
+        font = files.file("A.FF");
+        writeFileBytes(font, buildContainer(test::twoGlyphFontBytes()));
+        input = files.file("in.bin");
+        writeFileBytes(input, randomBytes(300, 3));
+        const std::string bdf = writeBdf(test::makeUniformFont(8, 6), "Odd");
+        writeFileBytes(files.file("in.bdf"), Bytes(bdf.begin(), bdf.end()));
+        device = files.file("null");
+        fifo = files.file("fifo");
+        if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            GTEST_SKIP() << "mknod: " << std::strerror(errno);
+        }
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        fs::create_symlink("loop", files.file("loop"));
+    }
+
+    // No run may hang on what it opens.
+    ToolRun runBounded(const std::vector<std::string>& args) const
+    {
+        return test::runToolLimited(args, scratch.path(), {.alarmSeconds = 10});
+    }
+
+    std::string font, input, device, fifo;
+};
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> command;  // FONT, IN, DEVICE, FIFO, LOOP stand for the files
+    std::string refused;               // the one the message names
+    std::string message;               // with NAME
+};
+
+class OddFileRefusal : public OddFileTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A font to open or to write that is a device, a FIFO or a link loop: the
+// command fails at once, naming it, and every file stays what it was.
+TEST_P(OddFileRefusal, FailsAtOnceAndChangesNothing)
+{
+    const RefusalCase& c = GetParam();
+    const std::map<std::string, std::string> files_{{"FONT", font},
+                                                    {"IN", input},
+                                                    {"DEVICE", device},
+                                                    {"FIFO", fifo},
+                                                    {"LOOP", files.file("loop")},
+                                                    {"BDF", files.file("in.bdf")}};
+    std::vector<std::string> command;
+    for (const std::string& arg : c.command) {
+        command.push_back(files_.count(arg) != 0 ? files_.at(arg) : arg);
+    }
+    const std::set<std::string> before = namesIn(files.path());
+    const Bytes fontBefore = readFileBytes(font);
+
+    const ToolRun result = runBounded(command);
+    std::string message = c.message;
+    message.replace(message.find("NAME"), 4, files_.at(c.refused));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: " + message + "\n");
+    EXPECT_EQ(namesIn(files.path()), before);
+    EXPECT_EQ(readFileBytes(font), fontBefore);
+    EXPECT_EQ(typeOf(device), S_IFCHR);
+    EXPECT_EQ(typeOf(fifo), S_IFIFO);
+    EXPECT_EQ(typeOf(files.file("loop")), S_IFLNK);
+}
+
+const std::string kNotRegularToOpen =
+    "Cannot open file \"NAME\". It is a FIFO, not a regular file.";
+const std::string kDeviceToOpen =
+    "Cannot open file \"NAME\". It is a character device, not a regular file.";
+const std::string kNotReplaced = " Only a regular file is replaced.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OddFileRefusal,
+    testing::Values(
+        RefusalCase{"InfoOfAFifo", {"info", "FIFO"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"DumpOfAFifo", {"dump", "FIFO"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"ResaveOfAFifo", {"resave", "FIFO"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"UnpackOfAFifo", {"unpack", "FIFO", "IN"}, "FIFO", kNotRegularToOpen},
+        RefusalCase{"ResaveOfADevice", {"resave", "DEVICE"}, "DEVICE", kDeviceToOpen},
+        RefusalCase{"PackToAFifo",
+                    {"pack", "IN", "FIFO"},
+                    "FIFO",
+                    "Cannot create file \"NAME\". It is a FIFO, not a regular file." +
+                        kNotReplaced},
+        RefusalCase{"ImportToAFifo",
+                    {"import", "BDF", "FIFO"},
+                    "FIFO",
+                    "Cannot create file \"NAME\". It is a FIFO, not a regular file." +
+                        kNotReplaced},
+        RefusalCase{"PackToADevice",
+                    {"pack", "IN", "DEVICE"},
+                    "DEVICE",
+                    "Cannot create file \"NAME\". It is a character device, not a regular "
+                    "file." +
+                        kNotReplaced},
+        RefusalCase{"PackToALinkLoop",
+                    {"pack", "IN", "LOOP"},
+                    "LOOP",
+                    "Cannot create file \"NAME\". It is a symbolic link that leads round in a "
+                    "loop, not a regular file." +
+                        kNotReplaced}),
+    CaseName{});
+
+// Outputs that are streams by nature are written to and stay what they are.
+TEST_F(OddFileTest, UnpackAndExportToADeviceWriteToIt)
+{
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"unpack", font, device}, {"export", font, device + ".png"}}) {
+        SCOPED_TRACE(command[0]);
+        if (command[0] == "export") {
+            ASSERT_EQ(::mknod(command[2].c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        }
+        const ToolRun result = runBounded(command);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(typeOf(command[2]), S_IFCHR);
+    }
+    EXPECT_EQ(namesIn(files.path()), (std::set<std::string>{"A.FF", "in.bin", "in.bdf", "null",
+                                                            "null.png", "fifo", "loop"}));
+}
+
+// What reaches the FIFO `path` until `done` is set; opened without waiting,
+// so that a writer that never comes cannot hang the test.
+Bytes drainFifo(const std::string& path, const std::atomic<bool>& done)
+{
+    Bytes received;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        return received;
+    }
+    std::uint8_t buffer[4096];
+    for (bool last = false; !last;) {
+        last = done.load();
+        for (ssize_t n = 0; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            received.insert(received.end(), buffer, buffer + n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(fd);
+    return received;
+}
+
+TEST_F(OddFileTest, UnpackToAFifoReachesItsReader)
+{
+    Bytes received;
+    std::atomic<bool> done{false};
+    std::thread reader([&] { received = drainFifo(fifo, done); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the reader is there first
+    const ToolRun result = runBounded({"unpack", font, fifo});
+    done = true;
+    reader.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(received, test::twoGlyphFontBytes());
+    EXPECT_EQ(typeOf(fifo), S_IFIFO);
+}
+
+// An input to pack may be a stream; it is read to its end.
+TEST_F(OddFileTest, PackReadsItsInputFromAFifo)
+{
+    std::thread writer([&] { writeFileBytes(fifo, randomBytes(300, 4)); });
+    const ToolRun result = runBounded({"pack", fifo, font});
+    writer.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(300, 4)));
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -337,14 +341,14 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedKeyMapTest,
                                          LinkedCase{"Dangling", "fonts/movrel.txt", true, false}),
                          CaseName{});
 
-TEST_F(KeyMapFileTest, ALongerFileKeepsItsLengthAndItsOldTail)
+TEST_F(KeyMapFileTest, ALongerFileIsReplacedWhole)
 {
     const Bytes eleven = {5, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
     root.write("fonts/movrel.txt", eleven);
 
     SaveKeyMap(workDir(), mapOf({{"a", "b"}, {"c", "d"}, {"", ""}}), fs);
-    EXPECT_EQ(root.read("fonts/movrel.txt"),
-              (Bytes{2, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}));
+    EXPECT_EQ(root.read("fonts/movrel.txt"), kFiveBytes);
+    EXPECT_EQ(workEntries(), std::vector<std::string>{"movrel.txt"});
 
     // A new run reads only the two entries the count gives.
     KeyMap fresh;
@@ -356,7 +360,9 @@ TEST_F(KeyMapFileTest, ACutShortFileKeepsTheRowsBeforeTheError)
 {
     root.write("fonts/movrel.txt", Bytes{3, 'a', 'b', 'c', 'd'});
     KeyMap map;
-    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }), kStreamReadError);
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }),
+              "Stream read error: the key-map file \"" + inWork() +
+                  "\" holds 5 bytes, too few for its count of 3 entries, which needs 7.");
     EXPECT_EQ(map.rows(), kAbCd);
 }
 
@@ -364,7 +370,8 @@ TEST_F(KeyMapFileTest, AnEmptyFileIsAReadError)
 {
     root.write("fonts/movrel.txt", Bytes{});
     KeyMap map;
-    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }), kStreamReadError);
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }),
+              "Stream read error: the key-map file \"" + inWork() + "\" is empty.");
     EXPECT_EQ(map.rows(), kStart);
 }
 
@@ -434,31 +441,123 @@ const std::string kWriteError = "Stream write error: \"NAME\": REASON.";
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, KeyMapFileFailureTest,
-    testing::Values(FailureCase{"Create", false, FsStep::Create,
+    testing::Values(FailureCase{"CreateANewFile", false, FsStep::CreateNew,
                                 "Cannot create file \"NAME\". REASON"},
-                    FailureCase{"OpenForOverwrite", true, FsStep::OpenForOverwrite,
-                                "Cannot open file \"NAME\". REASON"},
+                    FailureCase{"CreateBesideAFile", true, FsStep::CreateNew,
+                                "Cannot create file \"NAME\". REASON"},
                     FailureCase{"WriteOfANewFile", false, FsStep::Write, kWriteError},
-                    FailureCase{"WriteOverAFile", true, FsStep::Write, kWriteError},
-                    FailureCase{"Commit", true, FsStep::Commit, kWriteError}),
+                    FailureCase{"WriteBesideAFile", true, FsStep::Write, kWriteError},
+                    FailureCase{"Commit", true, FsStep::Commit, kWriteError},
+                    FailureCase{"Rename", true, FsStep::Replace,
+                                "Cannot create file \"NAME\". REASON"},
+                    FailureCase{"SyncFolder", true, FsStep::SyncFolder, kWriteError}),
     CaseName{});
 
-TEST_F(KeyMapFileTest, AFailedCreateLeavesNoFile)
+struct KeptCase {
+    const char* name;
+    FsStep failing;
+};
+
+class KeyMapFailedSaveTest : public KeyMapFileTest, public testing::WithParamInterface<KeptCase> {};
+
+// Every failure before the rename leaves the old file as it was, or none
+// where there was none, never an empty or half-written one, and no temporary file.
+TEST_P(KeyMapFailedSaveTest, LeavesTheOldFileOrNone)
 {
-    FaultyFileSystem faulty;
-    faulty.failAt(FsStep::Create);
-    EXPECT_TRUE(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }).has_value());
-    EXPECT_TRUE(workEntries().empty());
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "a file" : "no file");
+        std::filesystem::remove(inWork());
+        if (existed) {
+            root.write("fonts/movrel.txt", kElevenBytes);
+        }
+        FaultyFileSystem faulty;
+        faulty.failAt(GetParam().failing);
+        EXPECT_TRUE(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }).has_value());
+        if (existed) {
+            EXPECT_EQ(root.read("fonts/movrel.txt"), kElevenBytes);
+            EXPECT_EQ(workEntries(), std::vector<std::string>{"movrel.txt"});
+        } else {
+            EXPECT_TRUE(workEntries().empty());
+        }
+    }
 }
 
-TEST_F(KeyMapFileTest, AFailedWriteOverAFileLeavesItsLength)
+INSTANTIATE_TEST_SUITE_P(Steps, KeyMapFailedSaveTest,
+                         testing::Values(KeptCase{"Create", FsStep::CreateNew},
+                                         KeptCase{"Write", FsStep::Write},
+                                         KeptCase{"Commit", FsStep::Commit},
+                                         KeptCase{"Rename", FsStep::Replace}),
+                         CaseName{});
+
+// A movrel.txt that is a second name of another file is replaced as a name:
+// the other file keeps what it held.
+TEST_F(KeyMapFileTest, AHardLinkedFileLeavesTheOtherNameAsItWas)
+{
+    root.write("shared", kElevenBytes);
+    ASSERT_EQ(::link(root.file("shared").c_str(), inWork().c_str()), 0);
+    SaveKeyMap(workDir(), mapOf(kAbCd), fs);
+    EXPECT_EQ(root.read("fonts/movrel.txt"), kFiveBytes);
+    EXPECT_EQ(root.read("shared"), kElevenBytes);
+}
+
+// The temporary file takes the permissions of the file it replaces.
+TEST_F(KeyMapFileTest, KeepsThePermissionsOfTheFile)
+{
+    root.write("fonts/movrel.txt", kElevenBytes);
+    ASSERT_EQ(::chmod(inWork().c_str(), 0604), 0);
+    SaveKeyMap(workDir(), mapOf(kAbCd), fs);
+    struct stat st {};
+    ASSERT_EQ(::stat(inWork().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+// A folder that takes no new file but a movrel.txt that may be written: the
+// file is written over in place, cut to its new length.
+TEST_F(KeyMapFileTest, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace)
 {
     root.write("fonts/movrel.txt", kElevenBytes);
     FaultyFileSystem faulty;
-    faulty.failAt(FsStep::Write);
-    EXPECT_TRUE(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), faulty); }).has_value());
-    EXPECT_EQ(root.read("fonts/movrel.txt").size(), kElevenBytes.size());
+    faulty.failAt(FsStep::CreateNew, 1, EACCES);
+    SaveKeyMap(workDir(), mapOf(kAbCd), faulty);
+    EXPECT_EQ(root.read("fonts/movrel.txt"), kFiveBytes);
+    EXPECT_EQ(faulty.count(FsStep::Reserve), 1);
 }
+
+struct OddFileCase {
+    const char* name;
+    mode_t mode;  // for mknod
+    std::string kind;
+};
+
+class OddKeyMapFileTest : public KeyMapFileTest, public testing::WithParamInterface<OddFileCase> {};
+
+// A FIFO or a device as movrel.txt: Open and Save refuse it by name at once
+// (a FIFO would hold either for ever) and leave it what it is.
+TEST_P(OddKeyMapFileTest, IsRefusedWithoutWaitingOnIt)
+{
+    const OddFileCase& c = GetParam();
+    if (::mknod(inWork().c_str(), c.mode, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod: " << std::strerror(errno);
+    }
+    EXPECT_EQ(findKeyMapFile(workDir(), fs), inWork());
+    KeyMap map;
+    EXPECT_EQ(errorOf([&] { LoadKeyMap(workDir(), map, fs); }),
+              cannotOpenMessage(inWork(), "It is " + c.kind + ", not a regular file."));
+    EXPECT_EQ(errorOf([&] { SaveKeyMap(workDir(), mapOf(kAbCd), fs); }),
+              cannotCreateMessage(inWork(), "It is " + c.kind +
+                                                ", not a regular file. Only a regular file is "
+                                                "replaced."));
+    struct stat st {};
+    ASSERT_EQ(::lstat(inWork().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.mode & S_IFMT);
+    EXPECT_EQ(workEntries(), std::vector<std::string>{"movrel.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddKeyMapFileTest,
+                         testing::Values(OddFileCase{"Fifo", S_IFIFO | 0644, "a FIFO"},
+                                         OddFileCase{"Device", S_IFCHR | 0644,
+                                                     "a character device"}),
+                         CaseName{});
 
 TEST_F(KeyMapFileTest, AFailedReadNamesTheFile)
 {

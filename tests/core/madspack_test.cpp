@@ -144,6 +144,16 @@ struct ReadCase {
 
 class UnpackContainerCases : public testing::TestWithParam<ReadCase> {};
 
+// Each read error names the file and says what is wrong with it.
+const std::string kCutShort = "Stream read error: the font file \"/fonts/A.FF\" is cut short: its "
+                              "packed data ends before its end marker.";
+
+std::string tooShort(int size, const std::string& unit)
+{
+    return "Stream read error: the font file \"/fonts/A.FF\" is too short: " +
+           std::to_string(size) + " " + unit + ", a font file holds at least 176.";
+}
+
 TEST_P(UnpackContainerCases, GivesDataOrMessage)
 {
     const ReadCase& c = GetParam();
@@ -182,14 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"StreamEndsEarly",
                  truncated(containerWithBody(kTwentyLiterals, 20), 190),
                  {},
-                 "Stream read error"},
-        ReadCase{"Empty", {}, {}, "Stream read error"},
-        ReadCase{
-            "ShortHeader", truncated(buildContainer(Bytes(20, 1)), 175), {}, "Stream read error"},
+                 kCutShort},
+        ReadCase{"Empty", {}, {}, "Stream read error: the font file \"/fonts/A.FF\" is empty."},
+        ReadCase{"OneByte", Bytes(1, 'M'), {}, tooShort(1, "byte")},
+        ReadCase{"ShortHeader",
+                 truncated(buildContainer(Bytes(20, 1)), 175),
+                 {},
+                 tooShort(175, "bytes")},
         // The header is read before it is compared, so this is no not-a-container case.
-        ReadCase{"ShortHeaderWithoutSignature", Bytes(100, 0x41), {}, "Stream read error"},
-        ReadCase{"HeaderOnly", signatureOnly(176), {}, "Stream read error"},
-        ReadCase{"HeaderAndFabHead", signatureOnly(180), {}, "Stream read error"}),
+        ReadCase{"ShortHeaderWithoutSignature", Bytes(100, 0x41), {}, tooShort(100, "bytes")},
+        ReadCase{"HeaderOnly", signatureOnly(176), {}, kCutShort},
+        ReadCase{"HeaderAndFabHead", signatureOnly(180), {}, kCutShort}),
     CaseName{});
 
 struct LimitCase {
@@ -240,16 +253,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "bytes, more than any font needs.",
                               ErrorKind::TooLarge},
                     LimitCase{"CutOffExactlyAtLimit", truncated(kTwenty, 200), 200,
-                              "Stream read error"}),
+                              "Stream read error: the font file \"NAME\" is cut short: its "
+                              "packed data ends before its end marker."}),
     CaseName{});
 
-// A device without end has no size to look at first; the bounded read stops it.
-TEST(ReadContainer, EndlessFileIsTooLarge)
+// A device without end is no font file: refused as what it is, not read.
+TEST(ReadContainer, EndlessDeviceIsNotARegularFile)
 {
     PosixFileSystem fs;
     EXPECT_EQ(errorOf([&] { readContainer("/dev/zero", fs, 1000); }),
-              "The font file \"/dev/zero\" is too large: it holds more than 1000 bytes, more "
-              "than any font needs.");
+              "Cannot open file \"/dev/zero\". It is a character device, not a regular file.");
 }
 
 TEST(ReadContainer, MissingFileNamesItAndTheReason)

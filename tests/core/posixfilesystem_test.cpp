@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -90,7 +91,9 @@ TEST_F(PosixFileSystemTest, CreateReplacesAnyContent)
 TEST_F(PosixFileSystemTest, OpenForOverwriteKeepsTheRest)
 {
     dir.write("f", "12345");
-    auto file = fs.openForOverwrite(dir.file("f"));
+    std::error_code error;
+    auto file = fs.openForOverwrite(dir.file("f"), error);
+    ASSERT_NE(file, nullptr) << error.message();
     file->write(bytesOf("A"));
     file->write(bytesOf("B"));
     file->commit();
@@ -100,8 +103,9 @@ TEST_F(PosixFileSystemTest, OpenForOverwriteKeepsTheRest)
 TEST_F(PosixFileSystemTest, OpenForOverwriteNeverCreates)
 {
     const std::string missing = dir.file("missing");
-    EXPECT_EQ(errorOf([&] { fs.openForOverwrite(missing); }),
-              "Cannot open file \"" + missing + "\". No such file or directory");
+    std::error_code error;
+    EXPECT_EQ(fs.openForOverwrite(missing, error), nullptr);
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_FALSE(dir.exists("missing"));
 }
 
@@ -118,7 +122,8 @@ TEST_F(PosixFileSystemTest, CreateInMissingFolderNamesFileAndReason)
 // The file system's reason and the file's name come with the given text.
 TEST_F(PosixFileSystemTest, WriteToFullDeviceNamesFileAndReason)
 {
-    auto file = fs.openForOverwrite("/dev/full");
+    auto file = fs.openStream("/dev/full");
+    ASSERT_NE(file, nullptr);
     EXPECT_EQ(errorOf([&] { file->write(bytesOf("x")); }),
               "Stream write error: \"/dev/full\": No space left on device.");
 }
@@ -194,8 +199,9 @@ TEST_F(PosixFileSystemTest, WritesNeverFollowALink)
     ASSERT_EQ(::symlink(dir.file("victim").c_str(), link.c_str()), 0);
     const std::string loop = "Too many levels of symbolic links";
     EXPECT_EQ(errorOf([&] { fs.create(link); }), "Cannot create file \"" + link + "\". " + loop);
-    EXPECT_EQ(errorOf([&] { fs.openForOverwrite(link); }),
-              "Cannot open file \"" + link + "\". " + loop);
+    std::error_code error;
+    EXPECT_EQ(fs.openForOverwrite(link, error), nullptr);
+    EXPECT_EQ(error.message(), loop);
     EXPECT_EQ(dir.read("victim"), bytesOf("keep"));
 }
 
@@ -300,14 +306,96 @@ TEST_F(PosixFileSystemTest, ClosesEveryFileOnEveryPath)
         errorOf([&] { fs.read(dir.file("missing"), 100); });
         errorOf([&] { fs.read(dir.path(), 100); });
         fs.create(dir.file("g"))->write(bytesOf("dropped without commit"));
-        fs.openForOverwrite(dir.file("g"))->commit();
-        errorOf([&] { fs.openForOverwrite("/dev/full")->write(bytesOf("x")); });
         std::error_code error;
+        fs.openForOverwrite(dir.file("g"), error)->commit();
+        errorOf([&] { fs.openStream("/dev/full")->write(bytesOf("x")); });
         fs.createNew(dir.file("t"), dir.file("f"), error)->write(bytesOf("t"));
         fs.createNew(dir.file("t"), dir.file("f"), error);
         fs.remove(dir.file("t"));
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(PosixFileSystemTest, KindOfFollowsLinksAndTellsEachKind)
+{
+    dir.write("f", "x");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("f", dir.file("to-f").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", dir.file("dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+    const std::vector<std::pair<std::string, FileKind>> cases{
+        {dir.file("f"), FileKind::Regular},        {dir.file("to-f"), FileKind::Regular},
+        {dir.path(), FileKind::Directory},         {dir.file("fifo"), FileKind::Fifo},
+        {"/dev/null", FileKind::CharDevice},       {dir.file("missing"), FileKind::Missing},
+        {dir.file("dangling"), FileKind::Missing}, {dir.file("loop"), FileKind::LinkLoop}};
+    for (const auto& [path, kind] : cases) {
+        EXPECT_EQ(fs.kindOf(path), kind) << path;
+    }
+}
+
+// A FIFO with no writer would hold a plain open for ever; read refuses it at once.
+TEST_F(PosixFileSystemTest, ReadRefusesAFifoWithoutWaiting)
+{
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(errorOf([&] { fs.read(fifo, 100); }),
+              "Cannot open file \"" + fifo + "\". It is a FIFO, not a regular file.");
+    EXPECT_EQ(errorOf([&] { fs.read("/dev/null", 100); }),
+              "Cannot open file \"/dev/null\". It is a character device, not a regular file.");
+    EXPECT_EQ(fs.readStream("/dev/null", 100), Bytes{});
+}
+
+TEST_F(PosixFileSystemTest, ReserveKeepsTheContentAndCutToShortens)
+{
+    dir.write("f", "0123456789");
+    std::error_code error;
+    auto file = fs.openForOverwrite(dir.file("f"), error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->reserve(1 << 20));
+    EXPECT_EQ(dir.read("f"), bytesOf("0123456789"));
+    file->write(bytesOf("ab"));
+    file->cutTo(2);
+    file->commit();
+    EXPECT_EQ(dir.read("f"), bytesOf("ab"));
+}
+
+// Each open takes only its kind: overwriting a regular file, streaming to a
+// FIFO or device; the other kind is turned away with nothing written.
+TEST_F(PosixFileSystemTest, OpensTakeOnlyTheirKindOfFile)
+{
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::error_code error;
+    EXPECT_EQ(fs.openForOverwrite(dir.file("fifo"), error), nullptr);
+    EXPECT_TRUE(error);
+
+    dir.write("f", "keep");
+    EXPECT_EQ(fs.openStream(dir.file("f")), nullptr);
+    EXPECT_EQ(dir.read("f"), bytesOf("keep"));
+    const std::string missing = dir.file("missing");
+    EXPECT_EQ(errorOf([&] { fs.openStream(missing); }),
+              "Cannot open file \"" + missing + "\". No such file or directory");
+}
+
+// One lock a folder: a second taker waits, then is told another holds it;
+// the lock goes with its holder.
+TEST_F(PosixFileSystemTest, FolderLockIsExclusiveUntilReleased)
+{
+    const std::string font = dir.file("A.FF");
+    std::error_code error;
+    auto first = fs.lockFolderOf(font, std::chrono::milliseconds(0), error);
+    ASSERT_NE(first, nullptr) << error.message();
+
+    PosixFileSystem other;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(other.lockFolderOf(font, std::chrono::milliseconds(100), error), nullptr);
+    EXPECT_EQ(error, std::errc::operation_would_block);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+
+    first.reset();
+    EXPECT_NE(other.lockFolderOf(font, std::chrono::milliseconds(0), error), nullptr);
+    EXPECT_EQ(other.lockFolderOf(dir.file("no/such/A.FF"), std::chrono::milliseconds(0), error),
+              nullptr);
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/SafeSave.h"
@@ -148,6 +156,62 @@ TEST_F(SaveTest, KeepsThePermissionsOfTheFont)
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+// Extended attributes the saver may set go with the file into its new bytes.
+// An access ACL as the kernel stores it: owner rw, user 65534 r, group r,
+// mask r, others nothing.
+std::string accessAcl()
+{
+    std::string acl;
+    const auto put = [&acl](std::uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
+            acl.push_back(static_cast<char>(value >> (8 * k)));
+        }
+    };
+    put(2, 4);  // version
+    for (const auto& [tag, perm, id] :
+         std::vector<std::tuple<int, int, std::uint32_t>>{{0x01, 6, 0xFFFFFFFF},
+                                                          {0x02, 4, 65534},
+                                                          {0x04, 4, 0xFFFFFFFF},
+                                                          {0x10, 4, 0xFFFFFFFF},
+                                                          {0x20, 0, 0xFFFFFFFF}}) {
+        put(static_cast<std::uint32_t>(tag), 2);
+        put(static_cast<std::uint32_t>(perm), 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+struct AttributeCase {
+    const char* name;
+    std::string attribute;
+    std::string value;
+};
+
+class ExtendedAttributeTest : public SaveTest, public testing::WithParamInterface<AttributeCase> {};
+
+// The extended attributes the saver may set go with the file into its new
+// bytes: a user's note, and an ACL that lets another user read the font.
+TEST_P(ExtendedAttributeTest, StaysWithTheFont)
+{
+    const AttributeCase& c = GetParam();
+    makeFonts(false);
+    if (::setxattr(name.c_str(), c.attribute.c_str(), c.value.data(), c.value.size(), 0) != 0) {
+        GTEST_SKIP() << "no " << c.attribute << " here: " << std::strerror(errno);
+    }
+    save(first);
+    char got[256] = {};
+    const ssize_t n = ::getxattr(name.c_str(), c.attribute.c_str(), got, sizeof got);
+    ASSERT_GE(n, 0) << std::strerror(errno);
+    EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), c.value);
+    EXPECT_EQ(dir.read("A.FF"), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ExtendedAttributeTest,
+    testing::Values(AttributeCase{"UserNote", "user.quillfax.note", "mod: greek translation"},
+                    AttributeCase{"AccessAcl", "system.posix_acl_access", accessAcl()}),
+    CaseName{});
 
 TEST_F(SaveTest, NewFontGetsTheUsualPermissions)
 {
@@ -376,9 +440,10 @@ TEST_P(FolderTakesNoNewFile, WritesInPlaceOnlyWhenTheFolderRefuses)
     const std::string reason = std::strerror(c.createError);
     if (c.error.empty()) {
         EXPECT_NO_THROW(save(first));
-        EXPECT_EQ(notices,
-                  Names{backupRenameMessage(name) + ". Its folder takes no new file (" + reason +
-                        "), so " + name + " is written over in place, without a backup."});
+        EXPECT_EQ(notices, Names{backupRenameMessage(name) + ". Its folder takes no new file (" +
+                                 reason + "), so " + name +
+                                 " is written over in place, without a backup. A kill or power cut "
+                                 "during the write can damage it."});
         EXPECT_EQ(dir.read("A.FF"), first);
     } else {
         EXPECT_EQ(errorOf([&] { save(first); }), withName(c.error, name) + reason);
@@ -392,6 +457,69 @@ TEST_P(FolderTakesNoNewFile, WritesInPlaceOnlyWhenTheFolderRefuses)
     }
 }
 
+// The in-place write comes only after the space for it is reserved, and the
+// notice comes before the write: a full disk or a font that cannot be
+// written changes nothing, and one error tells both reasons.
+TEST_F(SaveTest, WritingInPlaceReservesFirstAndTellsBeforeTheWrite)
+{
+    makeFonts(true);
+    fs.failAt(FsStep::CreateNew, 1, EACCES);
+    std::vector<int> writesAtNotice;
+    saveKeepingBackup(name, first, fs, limits, [&](const std::string&) {
+        writesAtNotice.push_back(fs.count(FsStep::Write));
+    });
+    EXPECT_EQ(writesAtNotice, std::vector<int>{0});
+    EXPECT_EQ(fs.count(FsStep::Reserve), 1);
+    EXPECT_EQ(fs.count(FsStep::Create), 0);  // no create: it would cut the font first
+    EXPECT_EQ(dir.read("A.FF"), first);
+    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
+}
+
+TEST_F(SaveTest, InPlaceOverALongerFontCutsItToTheNewLength)
+{
+    const Bytes longer = randomBytes(oldFont.size() * 3, 14);
+    dir.write("A.FF", longer);
+    fs.failAt(FsStep::CreateNew, 1, EACCES);
+    save(first);
+    EXPECT_EQ(dir.read("A.FF"), first);
+}
+
+struct InPlaceFailureCase {
+    const char* name;
+    FsStep step;
+    int error;
+    std::string message;  // NAME, REASON for the injected one
+};
+
+class InPlaceFailure : public SaveTest, public testing::WithParamInterface<InPlaceFailureCase> {};
+
+TEST_P(InPlaceFailure, ChangesNothingAndSaysWhy)
+{
+    const InPlaceFailureCase& c = GetParam();
+    makeFonts(true);
+    fs.failAt(FsStep::CreateNew, 1, EACCES);
+    fs.failAt(c.step, 1, c.error);
+    std::string expected = withName(c.message, name);
+    expected.replace(expected.find("REASON"), 6, std::strerror(c.error));
+    EXPECT_EQ(errorOf([&] { save(first); }), expected);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(dir.read("A.FF"), oldFont);
+    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
+    EXPECT_EQ(entries(), fontAndBackup());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InPlaceFailure,
+    testing::Values(
+        InPlaceFailureCase{"DiskFull", FsStep::Reserve, ENOSPC,
+                           "Stream write error: \"NAME\": REASON. Its folder takes no new file, "
+                           "and the space to write it over in place cannot be reserved; it was "
+                           "not changed."},
+        InPlaceFailureCase{"FontNotWritable", FsStep::OpenForOverwrite, EACCES,
+                           "Cannot create file \"NAME\". Its folder takes no new file (Permission "
+                           "denied), and the file itself cannot be written (REASON)."}),
+    CaseName{});
+
 INSTANTIATE_TEST_SUITE_P(Errors, FolderTakesNoNewFile,
                          testing::Values(InPlaceCase{"PermissionDenied", EACCES, true, ""},
                                          InPlaceCase{"NotPermitted", EPERM, true, ""},
@@ -400,6 +528,183 @@ INSTANTIATE_TEST_SUITE_P(Errors, FolderTakesNoNewFile,
                                          InPlaceCase{"FolderFull", ENOSPC, true,
                                                      "Cannot create file \"NAME\". "}),
                          CaseName{});
+
+// ------------------------------------------- what stands under the name
+
+// Makes under `path` something that is not a regular file.
+using MakeOdd = std::function<void(const std::string& path)>;
+
+void makeNode(const std::string& path, mode_t mode)
+{
+    ASSERT_EQ(::mknod(path.c_str(), mode, makedev(1, 3)), 0) << std::strerror(errno);
+}
+
+void makeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+struct OddTargetCase {
+    const char* name;
+    MakeOdd make;
+    std::string kind;
+    mode_t type;  // what lstat must still see afterwards
+};
+
+class OddTarget : public SaveTest, public testing::WithParamInterface<OddTargetCase> {
+protected:
+    void expectUntouched() const
+    {
+        const OddTargetCase& c = GetParam();
+        struct stat st {};
+        ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(entries(), Names{"A.FF"});
+    }
+    std::string refusal() const
+    {
+        return "Cannot create file \"" + name + "\". It is " + GetParam().kind +
+               ", not a regular file. Only a regular file is replaced.";
+    }
+};
+
+// Only a regular file is ever replaced: a device, FIFO, socket, folder or link
+// loop under the name is refused by name, and nothing is written anywhere.
+TEST_P(OddTarget, SaveRefusesItAndWritesNothing)
+{
+    GetParam().make(name);
+    EXPECT_EQ(errorOf([&] { save(first); }), refusal());
+    EXPECT_EQ(fs.count(FsStep::CreateNew), 0);
+    expectUntouched();
+}
+
+TEST_P(OddTarget, ReplacingWithoutBackupRefusesItToo)
+{
+    GetParam().make(name);
+    EXPECT_EQ(errorOf([&] { writeFileReplacing(name, first, fs); }), refusal());
+    EXPECT_EQ(errorOf([&] { saveReplacing(name, first, fs); }), refusal());
+    expectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddTarget,
+    testing::Values(
+        OddTargetCase{"CharacterDevice", [](const std::string& p) { makeNode(p, S_IFCHR | 0666); },
+                      "a character device", S_IFCHR},
+        OddTargetCase{"BlockDevice", [](const std::string& p) { makeNode(p, S_IFBLK | 0600); },
+                      "a block device", S_IFBLK},
+        OddTargetCase{"Fifo", [](const std::string& p) { makeNode(p, S_IFIFO | 0644); }, "a FIFO",
+                      S_IFIFO},
+        OddTargetCase{"Socket", makeSocket, "a socket", S_IFSOCK},
+        OddTargetCase{"Folder",
+                      [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); },
+                      "a folder", S_IFDIR},
+        OddTargetCase{"LinkLoop",
+                      [](const std::string& p) {
+                          ASSERT_EQ(::symlink("A.FF", p.c_str()), 0);  // itself
+                      },
+                      "a symbolic link that leads round in a loop", S_IFLNK}),
+    CaseName{});
+
+TEST_F(SaveTest, AFolderUnderTheTemporaryNameIsNamedAsSuch)
+{
+    makeFonts(true);
+    const std::string temp = temporaryNameFor(name);
+    ASSERT_EQ(::mkdir(temp.c_str(), 0755), 0);
+    EXPECT_EQ(errorOf([&] { save(first); }),
+              "Cannot create file \"" + name + "\". The name \"" + temp +
+                  "\" that the save writes to first is taken by a folder.");
+    EXPECT_EQ(dir.read("A.FF"), oldFont);
+    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
+}
+
+// A command's output that is a stream by nature is written to, not replaced.
+TEST_F(SaveTest, OutputToADeviceIsWrittenAsAStream)
+{
+    makeNode(name, S_IFCHR | 0666);  // /dev/null's numbers
+    writeOutputFile(name, first, fs);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(entries(), Names{"A.FF"});
+}
+
+TEST_F(SaveTest, OutputToAFifoReachesItsReader)
+{
+    ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+    Bytes received;
+    std::thread reader([&] {
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        std::uint8_t buffer[4096];
+        ssize_t n = 0;
+        while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            received.insert(received.end(), buffer, buffer + n);
+        }
+        ::close(fd);
+    });
+    writeOutputFile(name, first, fs);
+    reader.join();
+    EXPECT_EQ(received, first);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(SaveTest, OutputToARegularFileReplacesIt)
+{
+    makeFonts(false);
+    writeOutputFile(name, first, fs);
+    EXPECT_EQ(dir.read("A.FF"), first);
+    EXPECT_EQ(entries(), Names{"A.FF"});
+}
+
+// ------------------------------------------- one save at a time
+
+TEST_F(SaveTest, ASaveWhileTheFolderIsLockedTouchesNothing)
+{
+    makeFonts(true);
+    const std::string temp = temporaryNameFor(name);
+    dir.write(nameOnly(temp), Bytes(10, 0x22));  // another save's, in progress
+    fs.failAt(FsStep::Lock, 1, EWOULDBLOCK);
+    EXPECT_EQ(errorOf([&] { save(first); }), name + " is being saved by another program");
+    EXPECT_EQ(fs.calls().size(), 2u);  // where the font is, and the lock
+    EXPECT_EQ(dir.read("A.FF"), oldFont);
+    EXPECT_EQ(dir.read(nameOnly(temp)), Bytes(10, 0x22));
+}
+
+// A folder that cannot be locked at all (a file system without locks) is no
+// reason to refuse the save.
+TEST_F(SaveTest, AFolderWithoutLocksStillSaves)
+{
+    makeFonts(true);
+    fs.failAt(FsStep::Lock, 1, ENOLCK);
+    save(first);
+    expectSaved(first, oldFont);
+}
+
+TEST_F(SaveTest, TheLockIsHeldForTheWholeSave)
+{
+    makeFonts(true);
+    PosixFileSystem other;
+    std::vector<bool> lockedAt;
+    for (int call = 3; call <= 12; ++call) {
+        FaultyFileSystem probing;
+        probing.beforeCall(call, [&] {
+            std::error_code error;
+            lockedAt.push_back(other.lockFolderOf(name, std::chrono::milliseconds(0), error) ==
+                               nullptr);
+        });
+        save(first, probing);
+    }
+    EXPECT_EQ(lockedAt, std::vector<bool>(10, true));
+}
 
 enum class Content { Missing, OldFont, OldBackup, NewFont };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/UserError.h"
 
@@ -10,6 +11,14 @@ namespace quillfax::test {
 namespace {
 
 std::error_code codeOf(int error) { return {error, std::generic_category()}; }
+
+[[noreturn]] void failRead(const std::string& path, int error)
+{
+    if (error == ENOMEM) {
+        throw std::bad_alloc();
+    }
+    throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
+}
 
 class FaultyWritableFile final : public WritableFile {
 public:
@@ -39,6 +48,22 @@ public:
         inner_->commit();
     }
 
+    std::error_code reserve(std::uint64_t size) override
+    {
+        if (const int error = fs_.record(FsStep::Reserve, path_)) {
+            return codeOf(error);
+        }
+        return inner_->reserve(size);
+    }
+
+    void cutTo(std::uint64_t size) override
+    {
+        if (const int error = fs_.record(FsStep::CutTo, path_)) {
+            throw UserError(ErrorKind::FileIo, streamWriteMessage(shownAs_, std::strerror(error)));
+        }
+        inner_->cutTo(size);
+    }
+
 private:
     std::unique_ptr<WritableFile> inner_;
     const FaultyFileSystem& fs_;
@@ -55,17 +80,23 @@ const char* stepName(FsStep step)
     case FsStep::IsLink: return "isLink";
     case FsStep::ResolveLinks: return "resolveLinks";
     case FsStep::FileSize: return "fileSize";
+    case FsStep::KindOf: return "kindOf";
     case FsStep::Read: return "read";
+    case FsStep::ReadStream: return "readStream";
     case FsStep::CreateNew: return "createNew";
     case FsStep::Write: return "write";
     case FsStep::Commit: return "commit";
+    case FsStep::Reserve: return "reserve";
+    case FsStep::CutTo: return "cutTo";
     case FsStep::Create: return "create";
     case FsStep::OpenForOverwrite: return "openForOverwrite";
+    case FsStep::OpenStream: return "openStream";
     case FsStep::Remove: return "remove";
     case FsStep::Link: return "link";
     case FsStep::Replace: return "replace";
     case FsStep::Exchange: return "exchange";
     case FsStep::SyncFolder: return "syncFolder";
+    case FsStep::Lock: return "lock";
     }
     return "?";
 }
@@ -93,6 +124,9 @@ int FaultyFileSystem::record(FsStep step, const std::string& path, const std::st
 {
     if (stopsNext()) {
         throw Stopped{};
+    }
+    if (beforeAction_ && static_cast<int>(calls_.size()) + 1 == beforeCall_) {
+        beforeAction_();
     }
     const int nth = count(step) + 1;
     int error = 0;
@@ -136,12 +170,27 @@ std::optional<std::uint64_t> FaultyFileSystem::fileSize(const std::string& path)
     return real_.fileSize(path);
 }
 
+FileKind FaultyFileSystem::kindOf(const std::string& path) const
+{
+    record(FsStep::KindOf, path);
+    return real_.kindOf(path);
+}
+
 std::vector<std::uint8_t> FaultyFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
     if (const int error = record(FsStep::Read, path)) {
-        throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
+        failRead(path, error);
     }
     return real_.read(path, maxBytes);
+}
+
+std::vector<std::uint8_t> FaultyFileSystem::readStream(const std::string& path,
+                                                       std::size_t maxBytes)
+{
+    if (const int error = record(FsStep::ReadStream, path)) {
+        failRead(path, error);
+    }
+    return real_.readStream(path, maxBytes);
 }
 
 std::unique_ptr<WritableFile> FaultyFileSystem::createNew(const std::string& path,
@@ -164,12 +213,24 @@ std::unique_ptr<WritableFile> FaultyFileSystem::create(const std::string& path)
     return wrap(real_.create(path), path, path);
 }
 
-std::unique_ptr<WritableFile> FaultyFileSystem::openForOverwrite(const std::string& path)
+std::unique_ptr<WritableFile> FaultyFileSystem::openForOverwrite(const std::string& path,
+                                                                 std::error_code& error)
 {
-    if (const int error = record(FsStep::OpenForOverwrite, path)) {
+    if (const int injected = record(FsStep::OpenForOverwrite, path)) {
+        error = codeOf(injected);
+        return nullptr;
+    }
+    auto file = real_.openForOverwrite(path, error);
+    return file ? wrap(std::move(file), path, path) : nullptr;
+}
+
+std::unique_ptr<WritableFile> FaultyFileSystem::openStream(const std::string& path)
+{
+    if (const int error = record(FsStep::OpenStream, path)) {
         throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
     }
-    return wrap(real_.openForOverwrite(path), path, path);
+    auto file = real_.openStream(path);
+    return file ? wrap(std::move(file), path, path) : nullptr;
 }
 
 bool FaultyFileSystem::remove(const std::string& path)
@@ -210,6 +271,17 @@ std::error_code FaultyFileSystem::syncFolderOf(const std::string& path)
         return codeOf(error);
     }
     return real_.syncFolderOf(path);
+}
+
+std::unique_ptr<FolderLock> FaultyFileSystem::lockFolderOf(const std::string& path,
+                                                           std::chrono::milliseconds wait,
+                                                           std::error_code& error)
+{
+    if (const int injected = record(FsStep::Lock, path)) {
+        error = codeOf(injected);
+        return nullptr;
+    }
+    return real_.lockFolderOf(path, wait, error);
 }
 
 }  // namespace quillfax::test

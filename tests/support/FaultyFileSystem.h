@@ -11,16 +11,24 @@
 // clearCalls(); failAt(step, n, error) fails the n-th call of that step, and
 // may be given several times. A failing call fails the way the real one would,
 // with `error` (EIO unless given) as the system's reason:
-//   - read, create, openForOverwrite: nothing is done on disk; a FileIo
-//     UserError with the real message;
-//   - createNew, link, replace, exchange, syncFolderOf: nothing is done; the
-//     error code (EINVAL for exchange: a file system that cannot swap names);
+//   - read, readStream, create, openStream: nothing is done on disk; a FileIo
+//     UserError with the real message (read and readStream with ENOMEM:
+//     std::bad_alloc, as an allocation for the bytes that fails);
+//   - createNew, openForOverwrite, link, replace, exchange, syncFolderOf,
+//     lockFolderOf: nothing is done; the error code (EINVAL for exchange: a
+//     file system that cannot swap names; EWOULDBLOCK for lockFolderOf:
+//     another program holds the lock);
+//   - reserve: reserves nothing and returns the error code;
+//   - cutTo: throws the write error without cutting;
 //   - write: stores the first half of the bytes, as a disk that fills up does,
 //     then throws the real write error;
 //   - commit: throws the write error without syncing; the file is closed when
 //     the WritableFile is destroyed;
 //   - remove: does nothing and returns false.
-// isFile, isLink, resolveLinks and fileSize are recorded but never fail.
+// isFile, isLink, resolveLinks, fileSize and kindOf are recorded but never fail.
+//
+// beforeCall(n, action) runs `action` just before the n-th call (all steps
+// counted) goes on, as a power cut between two steps would come.
 //
 // stopAfter(n) stops the program dead after its n-th call (all steps counted),
 // as a kill would: every later call does nothing and throws Stopped, so no
@@ -28,6 +36,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -43,17 +52,23 @@ enum class FsStep {
     IsLink,
     ResolveLinks,
     FileSize,
+    KindOf,
     Read,
+    ReadStream,
     CreateNew,
     Write,
     Commit,
+    Reserve,
+    CutTo,
     Create,
     OpenForOverwrite,
+    OpenStream,
     Remove,
     Link,
     Replace,
     Exchange,
     SyncFolder,
+    Lock,
 };
 
 const char* stepName(FsStep step);
@@ -75,6 +90,11 @@ class FaultyFileSystem final : public FileSystem {
 public:
     void failAt(FsStep step, int nth = 1, int error = EIO);
     void stopAfter(int calls) { stopAfter_ = calls; }
+    void beforeCall(int nth, std::function<void()> action)
+    {
+        beforeCall_ = nth;
+        beforeAction_ = std::move(action);
+    }
 
     const std::vector<FsCall>& calls() const { return calls_; }
     std::vector<FsStep> steps() const;
@@ -86,16 +106,23 @@ public:
     bool isLink(const std::string& path) const override;
     std::string resolveLinks(const std::string& path) const override;
     std::optional<std::uint64_t> fileSize(const std::string& path) const override;
+    FileKind kindOf(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
+    std::vector<std::uint8_t> readStream(const std::string& path, std::size_t maxBytes) override;
     std::unique_ptr<WritableFile> createNew(const std::string& path, const std::string& standsFor,
                                             std::error_code& error) override;
     std::unique_ptr<WritableFile> create(const std::string& path) override;
-    std::unique_ptr<WritableFile> openForOverwrite(const std::string& path) override;
+    std::unique_ptr<WritableFile> openForOverwrite(const std::string& path,
+                                                   std::error_code& error) override;
+    std::unique_ptr<WritableFile> openStream(const std::string& path) override;
     bool remove(const std::string& path) override;
     std::error_code link(const std::string& from, const std::string& to) override;
     std::error_code replace(const std::string& from, const std::string& to) override;
     std::error_code exchange(const std::string& a, const std::string& b) override;
     std::error_code syncFolderOf(const std::string& path) override;
+    std::unique_ptr<FolderLock> lockFolderOf(const std::string& path,
+                                             std::chrono::milliseconds wait,
+                                             std::error_code& error) override;
 
     // Records a call; the injected error when it is to fail, else 0. Throws
     // Stopped after the stop.
@@ -113,6 +140,8 @@ private:
     PosixFileSystem real_;
     std::map<FsStep, std::map<int, int>> failures_;
     int stopAfter_ = -1;
+    int beforeCall_ = -1;
+    std::function<void()> beforeAction_;
     mutable std::vector<FsCall> calls_;
 };
 

@@ -330,9 +330,12 @@ void KeyMapWindowTest::failedLoadStillShowsTheNewFontAndTheRowsBefore_data()
         << Bytes{0x03, 'c', 'd', 'a', 'x', 'c', 'e'} << false
         << "A key with the name of \"c\" already exists." << Rows{{"c", "d"}, {"a", "x"}};
     QTest::newRow("a count above its entries")
-        << Bytes{0x03, 'c', 'd', 'e', 'f'} << false << "Stream read error."
+        << Bytes{0x03, 'c', 'd', 'e', 'f'} << false
+        << "Stream read error: the key-map file \"%1\" holds 5 bytes, too few for its count of 3 "
+           "entries, which needs 7."
         << Rows{{"c", "d"}, {"e", "f"}};
-    QTest::newRow("an empty file") << Bytes{} << false << "Stream read error." << kStart;
+    QTest::newRow("an empty file")
+        << Bytes{} << false << "Stream read error: the key-map file \"%1\" is empty." << kStart;
     QTest::newRow("an equals sign as key")
         << Bytes{0x02, 'c', 'd', '=', 'x'} << false << "Key may not contain equals sign (\"=\")"
         << Rows{{"c", "d"}};
@@ -406,8 +409,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast_data()
     QTest::newRow("in the font's folder") << "fonts" << Bytes{0x01, 'x', 'y'} << kTwoEntries;
     QTest::newRow("only in the parent folder: written back there")
         << "parent" << Bytes{0x01, 'x', 'y'} << kTwoEntries;
-    QTest::newRow("a longer file keeps its length and tail")
-        << "fonts" << eleven << Bytes{0x02, 'a', 'b', 'c', 'd', '5', '6', '7', '8', '9', '0'};
+    QTest::newRow("a longer file is replaced whole") << "fonts" << eleven << kTwoEntries;
 }
 
 void KeyMapWindowTest::saveWritesTheKeyMapLast()
@@ -440,7 +442,8 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
                              : std::vector<std::string>{"a.FF", "a.FF.bak", "movrel.txt"};
     QCOMPARE(entriesOf(e, kFonts), fontsFolder);
 
-    // The key map comes after the font file is in place, and is the last thing written.
+    // The key map comes after the font file is in place, and is the last
+    // thing written: renamed into place, its folder synced.
     const auto& calls = e.fs.calls();
     const auto fontInPlace = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
         return call.step == FsStep::Exchange && call.target == font;
@@ -448,7 +451,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
     QVERIFY(fontInPlace != calls.end());
     QVERIFY(std::none_of(calls.begin(), fontInPlace, touchesKeyMap));
     QVERIFY(touchesKeyMap(calls.back()));
-    QCOMPARE(calls.back().step, FsStep::Commit);
+    QCOMPARE(calls.back().step, FsStep::SyncFolder);
 }
 
 void KeyMapWindowTest::refusedKeyMapIsReportedAfterTheFontIsWritten_data()
@@ -494,14 +497,14 @@ void KeyMapWindowTest::failingSaves_data()
     QTest::addColumn<bool>("fontWritten");
     QTest::addColumn<QString>("error");  // the start of the message
 
-    // One write and one commit for the font file, then the same for the key map.
+    // One temporary file, write and commit for the font file, then the same for the key map.
     QTest::newRow("font: temporary file cannot be created")
         << FsStep::CreateNew << 1 << false << "Cannot create file";
     QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
     QTest::newRow("font: cannot be put in place")
         << FsStep::Exchange << 1 << false << "Cannot create file";
     QTest::newRow("key map: cannot be created")
-        << FsStep::Create << 1 << true << "Cannot create file";
+        << FsStep::CreateNew << 2 << true << "Cannot create file";
     QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/FileSystem.h"
+#include "base/SafeSave.h"
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 #include "tools/make-sample-font/GlyphText.h"
