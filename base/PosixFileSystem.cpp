@@ -320,20 +320,32 @@ FileKind PosixFileSystem::kindOf(const std::string& path) const
     return kindOfMode(st.st_mode);
 }
 
-std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::size_t maxBytes)
+namespace {
+
+// Opens `path` for reading with `extraFlags` and fills `st`; a folder is
+// refused as the system refuses to read one.
+FileDescriptor openForReading(const std::string& path, int extraFlags, struct stat& st)
 {
-    // Without waiting: a FIFO would hold the open until some program writes to it.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | extraFlags));
     if (!fd.isOpen()) {
         throwCannotOpen(path, reason(errno));
     }
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         throwCannotOpen(path, reason(errno));
     }
     if (S_ISDIR(st.st_mode)) {
         throwCannotOpen(path, reason(EISDIR));
     }
+    return fd;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::size_t maxBytes)
+{
+    // Without waiting: a FIFO would hold the open until some program writes to it.
+    struct stat st {};
+    const FileDescriptor fd = openForReading(path, O_NONBLOCK, st);
     if (!S_ISREG(st.st_mode)) {
         throwCannotOpen(path, notRegularReason(kindOfMode(st.st_mode)));
     }
@@ -342,17 +354,8 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
 
 std::vector<std::uint8_t> PosixFileSystem::readStream(const std::string& path, std::size_t maxBytes)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd.isOpen()) {
-        throwCannotOpen(path, reason(errno));
-    }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        throwCannotOpen(path, reason(errno));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        throwCannotOpen(path, reason(EISDIR));
-    }
+    const FileDescriptor fd = openForReading(path, 0, st);
     return readOpenFile(fd.get(), st, path, maxBytes);
 }
 
