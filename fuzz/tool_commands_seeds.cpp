@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "exchange/SheetPng.h"
 #include "exchange/Bdf.h"
+#include "exchange/SheetPng.h"
 #include "font/Ff.h"
 #include "fuzz/FuzzSeeds.h"
 #include "pack/Madspack.h"
