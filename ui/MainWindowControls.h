@@ -16,32 +16,34 @@ class TPaintBox;
 class TValueListEditor;
 
 struct TMainWindowControls {
-    TPaintBox* PaintBox = nullptr;
-    TPaintBox* PaintBox_editchar = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    TPaintBox* PaintBox = nullptr;           // the charset box
+    TPaintBox* PaintBox_editchar = nullptr;  // the EditChar box
+    QLabel* Label1 = nullptr;                // the selected glyph index, above the charset box
+    QLabel* Label2 = nullptr;    // "X,Y": column and row of the EditChar cell under the pointer
+    QLabel* Label3 = nullptr;    // the OEM code of the shown glyph, beside "ASCII code"
+    QLabel* Label4 = nullptr;    // the caption "Wincode"
+    QLabel* Label5 = nullptr;    // the caption "ASCII code"
+    QLabel* Label6 = nullptr;    // the ANSI code of the shown glyph, beside "Wincode"
+    QLabel* Label7 = nullptr;    // the caption "ASCII symbol"
+    QLabel* Label8 = nullptr;    // the OEM character of the shown glyph, beside "ASCII symbol"
+    QLabel* Label9 = nullptr;    // the caption "Width", beside the width spinner
+    QLabel* Label10 = nullptr;   // the caption "Height", beside the height spinner
+    QLabel* Label11 = nullptr;   // the caption "CharSet Box", under the charset box
+    QLabel* Label12 = nullptr;   // the caption "EditChar Box", under the EditChar box
+    QLabel* Label13 = nullptr;   // the caption "Colour Select Box", under the colour box
+    QLineEdit* Edit1 = nullptr;  // select a glyph by typed character
+    // Each spin box stands for an edit with its attached up-down.
     QSpinBox* udWidth = nullptr;
     QLineEdit* edWidth = nullptr;
     QSpinBox* udHeight = nullptr;
     QLineEdit* edHeight = nullptr;
-    QComboBox* ColorBox1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QPushButton* Button3 = nullptr;
+    QComboBox* ColorBox1 = nullptr;  // the colour select box
+    QPushButton* Button2 = nullptr;  // Wider/Tighter
+    QLineEdit* Edit3 = nullptr;      // target of a copy
+    QPushButton* Button3 = nullptr;  // Copy
     TValueListEditor* ValueListEditor1 = nullptr;
 
+    // --- Menu.
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;
     QAction* OpenFF1 = nullptr;

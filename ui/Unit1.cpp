@@ -46,51 +46,13 @@ std::uint8_t firstAnsiCode(const QString& text)
 TForm1::TForm1(TDialogs& dialogs, quillfax::FileSystem& fs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), fs_(fs)
 {
-    adoptControls(buildMainWindowControls(*this));
+    static_cast<TMainWindowControls&>(*this) = buildMainWindowControls(*this);
     connectMenu();
     connectControls();
     FormCreate();
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::adoptControls(const TMainWindowControls& controls)
-{
-    PaintBox = controls.PaintBox;
-    PaintBox_editchar = controls.PaintBox_editchar;
-    Label1 = controls.Label1;
-    Label2 = controls.Label2;
-    Label3 = controls.Label3;
-    Label4 = controls.Label4;
-    Label5 = controls.Label5;
-    Label6 = controls.Label6;
-    Label7 = controls.Label7;
-    Label8 = controls.Label8;
-    Label9 = controls.Label9;
-    Label10 = controls.Label10;
-    Label11 = controls.Label11;
-    Label12 = controls.Label12;
-    Label13 = controls.Label13;
-    Edit1 = controls.Edit1;
-    udWidth = controls.udWidth;
-    edWidth = controls.edWidth;
-    udHeight = controls.udHeight;
-    edHeight = controls.edHeight;
-    ColorBox1 = controls.ColorBox1;
-    Button2 = controls.Button2;
-    Edit3 = controls.Edit3;
-    Button3 = controls.Button3;
-    ValueListEditor1 = controls.ValueListEditor1;
-
-    MainMenu1 = controls.MainMenu1;
-    File1 = controls.File1;
-    OpenFF1 = controls.OpenFF1;
-    SaveAndCompress1 = controls.SaveAndCompress1;
-    N5 = controls.N5;
-    Exit1 = controls.Exit1;
-    Help1 = controls.Help1;
-    About1 = controls.About1;
-}
 
 void TForm1::connectMenu()
 {

@@ -16,21 +16,11 @@
 #include "font/CellGeometry.h"
 #include "font/Ttipofont1.h"
 #include "ui/Dialogs.h"
+#include "ui/MainWindowControls.h"
 
-class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPushButton;
-class QSpinBox;
 class TCanvas;
-struct TMainWindowControls;
-class TPaintBox;
-class TValueListEditor;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public TMainWindowControls {
     Q_OBJECT
 public:
     // Every box goes through `dialogs` and every file through `fs`; both
@@ -38,43 +28,7 @@ public:
     TForm1(TDialogs& dialogs, quillfax::FileSystem& fs, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // --- Controls.
-    TPaintBox* PaintBox = nullptr;           // the charset box
-    TPaintBox* PaintBox_editchar = nullptr;  // the EditChar box
-    QLabel* Label1 = nullptr;                // the selected glyph index, above the charset box
-    QLabel* Label2 = nullptr;    // "X,Y": column and row of the EditChar cell under the pointer
-    QLabel* Label3 = nullptr;    // the OEM code of the shown glyph, beside "ASCII code"
-    QLabel* Label4 = nullptr;    // the caption "Wincode"
-    QLabel* Label5 = nullptr;    // the caption "ASCII code"
-    QLabel* Label6 = nullptr;    // the ANSI code of the shown glyph, beside "Wincode"
-    QLabel* Label7 = nullptr;    // the caption "ASCII symbol"
-    QLabel* Label8 = nullptr;    // the OEM character of the shown glyph, beside "ASCII symbol"
-    QLabel* Label9 = nullptr;    // the caption "Width", beside the width spinner
-    QLabel* Label10 = nullptr;   // the caption "Height", beside the height spinner
-    QLabel* Label11 = nullptr;   // the caption "CharSet Box", under the charset box
-    QLabel* Label12 = nullptr;   // the caption "EditChar Box", under the EditChar box
-    QLabel* Label13 = nullptr;   // the caption "Colour Select Box", under the colour box
-    QLineEdit* Edit1 = nullptr;  // select a glyph by typed character
-    // Each spin box stands for an edit with its attached up-down.
-    QSpinBox* udWidth = nullptr;
-    QLineEdit* edWidth = nullptr;
-    QSpinBox* udHeight = nullptr;
-    QLineEdit* edHeight = nullptr;
-    QComboBox* ColorBox1 = nullptr;  // the colour select box
-    QPushButton* Button2 = nullptr;  // Wider/Tighter
-    QLineEdit* Edit3 = nullptr;      // target of a copy
-    QPushButton* Button3 = nullptr;  // Copy
-    TValueListEditor* ValueListEditor1 = nullptr;
-
-    // --- Menu.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* File1 = nullptr;
-    QAction* OpenFF1 = nullptr;
-    QAction* SaveAndCompress1 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* About1 = nullptr;
+    // The controls and the menu (TMainWindowControls) are members through the base.
 
     TOpenDialog OpenDialog;
 
@@ -116,7 +70,6 @@ protected:
 private:
     // Takes over the controls the window was built with, then gives them
     // their handlers.
-    void adoptControls(const TMainWindowControls& controls);
     void connectMenu();
     void connectControls();
     // Runs a command and reports the errors that end it.
