@@ -306,9 +306,10 @@ void prepareCellRow(const TLetter& letter, int r, quillfax::CellSize cell, int v
     const int glyphColumns = inGlyph ? letter.width : 0;
     QRgb* out = scanline.data();
     if (cell.width == 1) {
-        // The common case of the widest glyphs, one box pixel a column.
-        for (int c = 0; c < glyphColumns; ++c) {
-            out[c] = colours[pixels[c] & 3u];
+        // The common case of the widest glyphs, one box pixel a column: the
+        // charset box's colour rows, whose background is this box's black too.
+        if (glyphColumns > 0) {
+            colourRowFor(CharsetRows::Fastest)(pixels, glyphColumns, out);
         }
         std::fill(out + glyphColumns, out + boxWidth, kBlack);
         return;
