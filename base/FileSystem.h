@@ -69,6 +69,8 @@ public:
     virtual ~FolderLock() = default;
 };
 
+enum class StreamTarget { Stream, AnyFile };
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -118,9 +120,12 @@ public:
 
     // Opens the existing FIFO or character device `path` (links followed: the
     // user named it) to write to it as a stream; null when what it opened is
-    // no stream after all, with nothing written. Throws
+    // no stream after all, with nothing written. With StreamTarget::AnyFile
+    // (a name of the program's own descriptors, as /dev/stdout) whatever it
+    // leads to is taken and appended to, as the shell opened it. Throws
     // UserError(cannotOpenMessage(path, reason)).
-    virtual std::unique_ptr<WritableFile> openStream(const std::string& path) = 0;
+    virtual std::unique_ptr<WritableFile>
+    openStream(const std::string& path, StreamTarget target = StreamTarget::Stream) = 0;
 
     // Deletes a file (a link itself, not what it points to); false when it could not.
     virtual bool remove(const std::string& path) = 0;
@@ -163,7 +168,8 @@ public:
     std::unique_ptr<WritableFile> create(const std::string& path) override;
     std::unique_ptr<WritableFile> openForOverwrite(const std::string& path,
                                                    std::error_code& error) override;
-    std::unique_ptr<WritableFile> openStream(const std::string& path) override;
+    std::unique_ptr<WritableFile> openStream(const std::string& path,
+                                             StreamTarget target = StreamTarget::Stream) override;
     bool remove(const std::string& path) override;
     std::error_code link(const std::string& from, const std::string& to) override;
     std::error_code replace(const std::string& from, const std::string& to) override;

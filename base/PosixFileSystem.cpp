@@ -221,8 +221,14 @@ FileKind kindOfMode(mode_t mode)
 std::vector<std::uint8_t> readOpenFile(int fd, const struct stat& st, const std::string& path,
                                        std::size_t maxBytes)
 {
-    // Sized to the file plus one byte, so reaching its end needs no growth.
-    std::size_t expected = 4096;
+    // Sized to the file plus one byte, so reaching its end needs no growth. A
+    // stream grows by doubling from a start that lands exactly on `maxBytes`:
+    // doubling from 4 KiB would step from just under the limit to just over
+    // it, holding both blocks at once (twice the limit, not one and a half).
+    std::size_t expected = maxBytes;
+    while (expected > 4096) {
+        expected -= expected / 2;
+    }
     if (S_ISREG(st.st_mode) && st.st_size >= 0) {
         expected = static_cast<std::size_t>(st.st_size) + 1;
     }
@@ -230,7 +236,7 @@ std::vector<std::uint8_t> readOpenFile(int fd, const struct stat& st, const std:
     std::size_t got = 0;
     while (got < maxBytes) {
         if (got == bytes.size()) {
-            bytes.resize(std::min(maxBytes, std::max<std::size_t>(2 * bytes.size(), 4096)));
+            bytes.resize(std::min(maxBytes, 2 * bytes.size()));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) {
@@ -405,15 +411,22 @@ std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::strin
     return std::make_unique<PosixWritableFile>(std::move(fd), path);
 }
 
-std::unique_ptr<WritableFile> PosixFileSystem::openStream(const std::string& path)
+std::unique_ptr<WritableFile> PosixFileSystem::openStream(const std::string& path,
+                                                          StreamTarget target)
 {
     // A FIFO's open waits for its reader, as any program writing to it does.
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    // Appending keeps what a file behind /dev/stdout holds (`>>`), and is the
+    // same as writing where that file is empty (`>`).
+    const int append = target == StreamTarget::AnyFile ? O_APPEND : 0;
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append));
     if (!fd.isOpen()) {
         throwCannotOpen(path, reason(errno));
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    if (::fstat(fd.get(), &st) != 0) {
+        return nullptr;
+    }
+    if (target == StreamTarget::Stream && !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
         return nullptr;
     }
     return std::make_unique<PosixWritableFile>(std::move(fd), path);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "base/BoundedRead.h"
@@ -278,8 +279,30 @@ void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     replaceThroughTemporary(path, bytes, fs, false);
 }
 
+namespace {
+
+// /dev/stdout and its kin reach a descriptor the shell opened for the
+// program; the file behind it, if any, is the shell's choice, not a name to
+// replace.
+bool namesOwnDescriptor(const std::string& path)
+{
+    const auto startsWith = [&](std::string_view prefix) {
+        return std::string_view(path).substr(0, prefix.size()) == prefix;
+    };
+    return path == "/dev/stdout" || path == "/dev/stderr" || startsWith("/dev/fd/") ||
+           startsWith("/proc/self/fd/");
+}
+
+}  // namespace
+
 void writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs)
 {
+    if (namesOwnDescriptor(path)) {
+        const std::unique_ptr<WritableFile> stream = fs.openStream(path, StreamTarget::AnyFile);
+        stream->write(bytes);
+        stream->commit();
+        return;
+    }
     const FileKind kind = fs.kindOf(path);
     if (kind == FileKind::Fifo || kind == FileKind::CharDevice) {
         if (const std::unique_ptr<WritableFile> stream = fs.openStream(path)) {

@@ -81,8 +81,10 @@ void saveReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                         FileSystem& fs);
 
-// Writes a command's output: to a FIFO or a character device (/dev/stdout)
-// as a stream, to anything else as writeFileReplacing.
+// Writes a command's output: to a FIFO or a character device as a stream; to
+// a name of the program's own descriptors (/dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N) as the shell opened it, appended to whatever
+// it leads to, never replaced; to anything else as writeFileReplacing.
 void writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs);
 
 }  // namespace quillfax

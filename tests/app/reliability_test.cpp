@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -352,6 +353,38 @@ TEST_F(ReliabilityTest, HugeImportInputIsRefusedByItsSize)
         fs::remove(input);
     }
     EXPECT_FALSE(fs::exists(font));
+}
+
+// A stream above the limit (300 MiB through a FIFO) is read to one byte past
+// it, in one block that doubles up to exactly that size: about one and a half
+// times the limit at the most, never twice.
+TEST_F(ReliabilityTest, AStreamAboveTheImportLimitIsRefusedWithinOneAndAHalfTimesIt)
+{
+    const std::string fifo = files.file("big.bdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // The reader stops early: the writer is told by EPIPE, not killed.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::vector<char> block(1 << 20, 'x');
+        for (int i = 0; fd >= 0 && i < 300; ++i) {
+            if (::write(fd, block.data(), block.size()) < 0) {
+                break;  // the reader stopped at the limit
+            }
+        }
+        ::close(fd);
+    });
+    const long baselineKb = run({"--help"}).maxResidentKb;
+    const ToolRun result = run({"import", fifo, files.file("A.FF")});
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Cannot import \"" + fifo +
+                              "\": it is larger than 256 MiB, far more than any font needs\n");
+#if !defined(__SANITIZE_ADDRESS__)  // its quarantine keeps the smaller blocks
+    EXPECT_LT(result.maxResidentKb, baselineKb + 440 * 1024);  // twice the limit: 512 MiB
+#endif
+    std::printf("import of a 300 MiB stream: %ld KB peak memory\n", result.maxResidentKb);
 }
 
 // Where memory runs out reading an input, the message says which file.

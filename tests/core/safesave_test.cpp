@@ -657,6 +657,30 @@ TEST_F(SaveTest, OutputToAFifoReachesItsReader)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// /dev/fd/N names a descriptor the shell opened: `>>` keeps what the file
+// holds, `>` emptied it; either way the file is the same one, not replaced.
+TEST_F(SaveTest, OutputToTheProgramsOwnDescriptorGoesWhereTheShellPointedIt)
+{
+    const Bytes hello = {'h', 'e', 'l', 'l', 'o'};
+    for (const bool append : {true, false}) {
+        SCOPED_TRACE(append ? ">>" : ">");
+        dir.write("A.FF", hello);
+        struct stat before {};
+        ASSERT_EQ(::stat(name.c_str(), &before), 0);
+        const int fd = ::open(name.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
+        ASSERT_GE(fd, 0);
+        writeOutputFile("/dev/fd/" + std::to_string(fd), first, fs);
+        ::close(fd);
+        Bytes expected = append ? hello : Bytes{};
+        expected.insert(expected.end(), first.begin(), first.end());
+        EXPECT_EQ(dir.read("A.FF"), expected);
+        struct stat after {};
+        ASSERT_EQ(::stat(name.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(entries(), Names{"A.FF"});
+    }
+}
+
 TEST_F(SaveTest, OutputToARegularFileReplacesIt)
 {
     makeFonts(false);

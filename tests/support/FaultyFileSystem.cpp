@@ -224,12 +224,13 @@ std::unique_ptr<WritableFile> FaultyFileSystem::openForOverwrite(const std::stri
     return file ? wrap(std::move(file), path, path) : nullptr;
 }
 
-std::unique_ptr<WritableFile> FaultyFileSystem::openStream(const std::string& path)
+std::unique_ptr<WritableFile> FaultyFileSystem::openStream(const std::string& path,
+                                                           StreamTarget target)
 {
     if (const int error = record(FsStep::OpenStream, path)) {
         throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, std::strerror(error)));
     }
-    auto file = real_.openStream(path);
+    auto file = real_.openStream(path, target);
     return file ? wrap(std::move(file), path, path) : nullptr;
 }
 

@@ -114,7 +114,8 @@ public:
     std::unique_ptr<WritableFile> create(const std::string& path) override;
     std::unique_ptr<WritableFile> openForOverwrite(const std::string& path,
                                                    std::error_code& error) override;
-    std::unique_ptr<WritableFile> openStream(const std::string& path) override;
+    std::unique_ptr<WritableFile> openStream(const std::string& path,
+                                             StreamTarget target = StreamTarget::Stream) override;
     bool remove(const std::string& path) override;
     std::error_code link(const std::string& from, const std::string& to) override;
     std::error_code replace(const std::string& from, const std::string& to) override;
