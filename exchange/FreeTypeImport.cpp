@@ -238,8 +238,10 @@ Strike pickStrike(const std::vector<Strike>& strikes, const ImportOptions& optio
         const auto match = std::find_if(strikes.begin(), strikes.end(),
                                         [&](const Strike& s) { return s.height == *options.size; });
         if (match == strikes.end()) {
+            const std::string sizes =
+                heightsOf(strikes).size() == 1 ? "; its size is " : "; its sizes are ";
             throw importError(fileName, "it has no size of " + std::to_string(*options.size) +
-                                            " pixels; its sizes are " + listOfSizes(strikes) +
+                                            " pixels" + sizes + listOfSizes(strikes) +
                                             " (--size PX picks one)");
         }
         return *match;

@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"RefusedInkAboveTheCell", fontText({{.bbx = "1 1 0 3", .rows = {"40"}}}),
                   "has ink at column 0, row -1", refusing()},
         ErrorCase{"SizeItDoesNotHave", fontText({{}}),
-                  "it has no size of 9 pixels; its sizes are 4 (--size PX picks one)", ofSize(9)}),
+                  "it has no size of 9 pixels; its size is 4 (--size PX picks one)", ofSize(9)}),
     CaseName{});
 
 }  // namespace
