@@ -374,7 +374,7 @@ TEST_F(ReliabilityTest, AStreamAboveTheImportLimitIsRefusedWithinOneAndAHalfTime
         }
         ::close(fd);
     });
-    const long baselineKb = run({"--help"}).maxResidentKb;
+    [[maybe_unused]] const long baselineKb = run({"--help"}).maxResidentKb;
     const ToolRun result = run({"import", fifo, files.file("A.FF")});
     writer.join();
     std::signal(SIGPIPE, previous);
