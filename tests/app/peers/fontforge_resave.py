@@ -12,9 +12,8 @@ import tempfile
 import fontforge
 
 
-def main():
-    source, target = sys.argv[1], sys.argv[2]
-    font = fontforge.open(source)
+def write_bdf(font, target):
+    """Writes `font` as the one BDF `target`, whatever FontForge names it."""
     with tempfile.TemporaryDirectory() as folder:
         font.generate(os.path.join(folder, "resaved."), bitmap_type="bdf")
         written = [name for name in os.listdir(folder) if name.endswith(".bdf")]
@@ -23,4 +22,10 @@ def main():
         shutil.move(os.path.join(folder, written[0]), target)
 
 
-main()
+def main():
+    source, target = sys.argv[1], sys.argv[2]
+    write_bdf(fontforge.open(source), target)
+
+
+if __name__ == "__main__":
+    main()
