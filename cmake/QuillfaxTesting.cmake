@@ -1,11 +1,12 @@
 # quillfax_add_test(NAME SOURCES a.cpp ... [QT] [LIBS lib ...] [ENVIRONMENT VAR=value ...])
 # A core test links GoogleTest; a QT test is a QtTest executable run on the offscreen platform
 # that links the window library. Every test states in LIBS the libraries it uses besides (a core
-# layer brings those below it); none recompiles the core.
+# layer brings those below it); none recompiles the core. A test sees the folder tests/ (its
+# suite's helpers) and the headers of the libraries it links, nothing else of the tree.
 function(quillfax_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  quillfax_include_folders(${name} PRIVATE tests)
   quillfax_set_warnings(${name})
   if(T_QT)
     target_link_libraries(${name} PRIVATE quillfax_ui Qt6::Test ${T_LIBS})
