@@ -56,13 +56,6 @@ std::vector<std::uint8_t> gunzipWithin(std::span<const std::uint8_t> file, std::
             consumed += part;
         }
         if (produced == out.size()) {
-            if (out.size() > maxBytes) {
-                throw importError(fileName,
-                                  "decompressed it is larger than " +
-                                      std::to_string(maxBytes >> 20) +
-                                      " MiB, far more than any font needs",
-                                  ErrorKind::TooLarge);
-            }
             out.resize(std::min(out.size() * 2, maxBytes + 1));
         }
         const std::size_t room = std::min<std::size_t>(out.size() - produced, UINT_MAX);
@@ -70,6 +63,12 @@ std::vector<std::uint8_t> gunzipWithin(std::span<const std::uint8_t> file, std::
         stream.avail_out = static_cast<uInt>(room);
         const int status = inflate(&stream, Z_NO_FLUSH);
         produced += room - stream.avail_out;
+        if (produced > maxBytes) {
+            throw importError(fileName,
+                              "decompressed it is larger than " + std::to_string(maxBytes >> 20) +
+                                  " MiB, far more than any font needs",
+                              ErrorKind::TooLarge);
+        }
         if (status == Z_STREAM_END) {
             const std::size_t next = consumed - stream.avail_in;
             const auto rest = file.subspan(next);
