@@ -15,8 +15,7 @@ struct InflateEnd {
     void operator()(z_stream* stream) const { inflateEnd(stream); }
 };
 
-// The first output, grown by doubling up to the limit: a real font of a few
-// KiB takes one step, a bomb stops at the limit.
+// The first output block: a console font of a few KiB takes one.
 constexpr std::size_t kFirstOutput = 64u << 10;
 
 std::string zlibReason(const z_stream& stream, int status)
@@ -56,7 +55,12 @@ std::vector<std::uint8_t> gunzipWithin(std::span<const std::uint8_t> file, std::
             consumed += part;
         }
         if (produced == out.size()) {
-            out.resize(std::min(out.size() * 2, maxBytes + 1));
+            // Doubling, but straight to the limit from half of it or more:
+            // while the last step copies, one and a half times the limit at most.
+            const std::size_t doubled = out.size() * 2;
+            const std::size_t next = doubled >= maxBytes ? maxBytes + 1 : doubled;
+            out.reserve(next);
+            out.resize(next);
         }
         const std::size_t room = std::min<std::size_t>(out.size() - produced, UINT_MAX);
         stream.next_out = out.data() + produced;

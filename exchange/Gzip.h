@@ -6,7 +6,8 @@
 //
 // gunzipWithin(file, maxBytes, fileName): the data of every gzip member in
 // turn, as gzip -d gives it; zero bytes after the last member are ignored.
-// The output never grows past maxBytes + 1 bytes: more than maxBytes is a
+// The output never grows past maxBytes + 1 bytes (in one block that doubles,
+// one and a half times that while it grows): more than maxBytes is a
 // UserError of kind TooLarge, so that a small file that expands without end
 // is refused by the limit rather than by memory running out. A member that is
 // damaged (a bad header, bad deflate data, a wrong CRC or length), cut short,
