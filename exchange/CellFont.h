@@ -9,9 +9,11 @@
 //
 // importCellFont places each glyph whole: the font's height is the cell
 // height, each glyph's width its cell width, pixel for pixel; an inked pixel
-// is full coverage and takes its ink by `inks` (ink 1 by default). The
-// notices name the codes left absent, as the FreeType import does; a font
-// with no glyph of the codes is a UserError.
+// is full coverage and takes its ink by `inks` (ink 1 by default). A `size`
+// other than the cell height is a UserError naming the font's one size, as
+// for a bitmap font that FreeType reads; the other options change nothing.
+// The notices name the codes left absent, as the FreeType import does; a
+// font with no glyph of the codes is a UserError.
 
 #include <array>
 #include <cstdint>

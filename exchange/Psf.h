@@ -16,8 +16,8 @@
 //
 // Malformed input is a UserError `Cannot import "FILE": ...` saying what is
 // wrong: a header or glyphs cut short, an unknown PSF 1 mode or PSF 2
-// version, a header size, glyph size or cell of 0 that does not add up, a
-// Unicode table cut short or (PSF 2) with broken UTF-8. Cells above 255
+// version, a header size or glyph size that does not add up, no glyph or a
+// cell of 0 pixels, a Unicode table cut short or (PSF 2) with broken UTF-8. Cells above 255
 // pixels either way are TooLarge. Bytes after the glyphs or the table are
 // not read.
 

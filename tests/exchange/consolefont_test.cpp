@@ -302,6 +302,17 @@ TEST(PsfRead, OneBitPixelsTakeTheInkOfFullCoverage)
     EXPECT_TRUE(holdsGlyph(font, 'A', 'A', 8, 8, 2));
 }
 
+TEST(PsfRead, SizeIsTheCellHeightAndNoOther)
+{
+    ImportOptions options;
+    options.size = 14;
+    EXPECT_TRUE(holdsGlyph(import(psf1(0, 14), options).font, 'x', 'x', 8, 14));
+    options.size = 16;
+    EXPECT_THAT(test::errorOf([&] { import(psf1(0, 14), options); }),
+                ::testing::Optional(std::string("Cannot import \"in.psf\": it has no size of 16 "
+                                                "pixels; its size is 14 (--size PX picks one)")));
+}
+
 TEST(PsfRead, CodeCOfAUnicodeFontIsByteCOfWindows1252)
 {
     // The glyph of each code's character in Windows-1252 is glyph (code + 1) % 256.
