@@ -277,7 +277,8 @@ CellGlyph cellOf(std::span<const std::uint8_t> file, const Layout& layout, std::
                      static_cast<std::size_t>(layout.height));
     for (std::size_t r = 0; r < static_cast<std::size_t>(layout.height); ++r) {
         for (std::size_t c = 0; c < static_cast<std::size_t>(layout.width); ++c) {
-            cell.ink.push_back((bytes[r * rowBytes + c / 8] >> (7 - c % 8)) & 1u);
+            cell.ink.push_back(
+                static_cast<std::uint8_t>(bytes[r * rowBytes + c / 8] >> (7 - c % 8) & 1));
         }
     }
     return cell;

@@ -269,7 +269,7 @@ TEST_F(ConsoleFontTest, AGzipBombIsRefusedAtTheLimitWithinOneAndAHalfTimesIt)
         }
         ASSERT_EQ(gzclose(out), Z_OK);
     }
-    const long baselineKb = run({"--help"}).maxResidentKb;
+    [[maybe_unused]] const long baselineKb = run({"--help"}).maxResidentKb;
     const test::ToolRun result = run({"import", bomb, path("font.ff")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "quillfax-font: Cannot import \"" + bomb +
