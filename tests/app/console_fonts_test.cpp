@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +128,8 @@ struct SameFontCase {
     bool controls;      // the font has glyphs for the control characters 1..31 too
 };
 
+void PrintTo(const SameFontCase& c, std::ostream* out) { *out << c.name; }
+
 class SameFontTest : public ConsoleFontTest, public ::testing::WithParamInterface<SameFontCase> {
 protected:
     void SetUp() override
@@ -185,6 +188,8 @@ struct Bdf2PsfCase {
     bool framebuffer;  // --fb: wider than 8, which makes PSF 2
     std::uint8_t magic;
 };
+
+void PrintTo(const Bdf2PsfCase& c, std::ostream* out) { *out << c.name; }
 
 class Bdf2PsfTest : public ConsoleFontTest, public ::testing::WithParamInterface<Bdf2PsfCase> {
 protected:

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,9 @@ std::vector<PsfCase> psfCases()
     };
 }
 
+// A case is shown by its name where a test fails.
+void PrintTo(const PsfCase& c, std::ostream* out) { *out << c.name; }
+
 class PsfReadTest : public ::testing::TestWithParam<PsfCase> {};
 
 TEST_P(PsfReadTest, GivesEachCodeItsGlyphWholeAndNoOther)
@@ -341,6 +345,8 @@ struct BadCase {
     const char* message;
     ErrorKind kind = ErrorKind::InvalidImport;
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
 
 Bytes withoutLast(Bytes bytes, std::size_t n)
 {
