@@ -1,15 +1,19 @@
 #pragma once
 // Reading a font of another program into a font model: a glyph sheet PNG
-// (exchange/SheetPng.h) or, through FreeType, a BDF (1, 2, 4 or 8 bits a
-// pixel), a PCF (plain or compressed), a Windows .FON or .FNT, an OpenType
-// bitmap font or an outline font rendered at a pixel size. The kind is told
-// by the content, never by the name.
+// (exchange/SheetPng.h), a console font in PSF 1 or 2 (exchange/Psf.h), GNU
+// Unifont's .hex (exchange/UnifontHex.h) or, through FreeType, a BDF (1, 2, 4
+// or 8 bits a pixel), a PCF, a Windows .FON or .FNT, an OpenType bitmap font
+// or an outline font rendered at a pixel size. Any of them may be
+// gzip-compressed (exchange/Gzip.h), once: decompressed it may be no larger
+// than kImportMaxFileSize. The kind is told by the content, never by the name.
 //
 // Characters: glyph i stands for code i + 1 of Windows-1252. A Unicode font
 // (a BDF or PCF of charset ISO10646, a TrueType or OpenType font) gives code c
 // the glyph of the Unicode character of byte c of that code page; any other
 // font (ISO8859-1, any other 8-bit charset, none named, a .FON or .FNT) gives
-// code c its glyph of encoding c. Codes with no glyph stay absent.
+// code c its glyph of encoding c. A PSF with a Unicode table and a .hex are
+// Unicode fonts, a PSF without one gives code c its glyph c; each of their
+// glyphs fills its cell (exchange/CellFont.h). Codes with no glyph stay absent.
 //
 // A file of several bitmap sizes (a .FON of several faces, strikes of an
 // OpenType bitmap font) is looked through whole: `size` picks the one whose
