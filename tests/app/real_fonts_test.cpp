@@ -366,17 +366,27 @@ TEST_F(FontForgeFontTest, TheSampleFontComesBackTheSameThroughFontForgesOwnForma
 
 class StrikesTest : public FontForgeFontTest, public ::testing::WithParamInterface<const char*> {};
 
-// The sizes a "pick one with --size PX" message lists: "2 sizes, 12 and 16 pixels".
-std::vector<std::string> listedSizes(const std::string& message)
+struct ListedSize {
+    std::string pixels;
+    std::string cell;
+};
+
+// The sizes a "pick one with --size PX" message lists:
+// "2 sizes, 12 (cell 15 high) and 16 (cell 19 high); pick one".
+std::vector<ListedSize> listedSizes(const std::string& message)
 {
-    std::vector<std::string> sizes;
+    std::vector<ListedSize> sizes;
     const std::size_t from = message.find("sizes, ");
-    const std::size_t to = message.find(" pixels high");
-    std::string list = message.substr(from + 7, to - from - 7);
+    const std::size_t to = message.find("; pick one");
+    const std::string list = message.substr(from + 7, to - from - 7);
     for (std::size_t at = 0; at < list.size();) {
-        const std::size_t end = list.find_first_not_of("0123456789", at);
-        sizes.push_back(list.substr(at, end - at));
-        at = end == std::string::npos ? end : list.find_first_of("0123456789", end);
+        const std::size_t cell = list.find(" (cell ", at);
+        const std::size_t high = list.find(" high)", cell);
+        if (cell == std::string::npos || high == std::string::npos) {
+            break;
+        }
+        sizes.push_back({list.substr(at, cell - at), list.substr(cell + 7, high - cell - 7)});
+        at = list.find_first_of("0123456789", high);
     }
     return sizes;
 }
@@ -391,22 +401,30 @@ TEST_P(StrikesTest, SizeTakesOneOfTheSizesTheErrorLists)
     result = run({"import", font, path("font.ff")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("it holds 2 sizes, "));
-    EXPECT_THAT(result.err, HasSubstr(" pixels high; pick one with --size PX"));
-    const std::vector<std::string> sizes = listedSizes(result.err);
+    EXPECT_THAT(result.err, HasSubstr(" high); pick one with --size PX"));
+    const std::vector<ListedSize> sizes = listedSizes(result.err);
     ASSERT_EQ(sizes.size(), 2u) << result.err;
+    // The pixel sizes FontForge was asked for, as FreeType reports them.
+    EXPECT_EQ(sizes[0].pixels, "12");
+    EXPECT_EQ(sizes[1].pixels, "16");
 
+    // A size picks its strike by its pixel size and by its cell height alike.
     std::vector<int> heights;
-    for (const std::string& size : sizes) {
-        result = run({"import", font, path("font.ff"), "--size", size});
-        ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const ListedSize& size : sizes) {
+        for (const std::string& given : {size.pixels, size.cell}) {
+            result = run({"import", font, path("font.ff"), "--size", given});
+            ASSERT_EQ(result.exitCode, 0) << given << ": " << result.err;
+        }
         heights.push_back(openFont("font.ff").height);
     }
     EXPECT_LT(heights[0], heights[1]);
 
     result = run({"import", font, path("other.ff"), "--size", "99"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("it has no size of 99 pixels; its sizes are " + sizes[0] +
-                                      " and " + sizes[1] + " (--size PX picks one)"));
+    EXPECT_THAT(result.err,
+                HasSubstr("it has no size of 99 pixels; its sizes are " + sizes[0].pixels +
+                          " (cell " + sizes[0].cell + " high) and " + sizes[1].pixels + " (cell " +
+                          sizes[1].cell + " high); --size PX picks one"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, StrikesTest, ::testing::Values("otb", "fon"));
