@@ -210,9 +210,9 @@ Face openFace(const FreeTypeLibrary& library, std::span<const std::uint8_t> file
                                         "), nor is it a glyph sheet PNG: " + freeTypeReason(error));
     }
     // FreeType knew the kind, and found the file wrong for it.
-    library.check(error, index == 0
-                             ? std::string("FreeType finds it damaged or cut short")
-                             : "FreeType cannot read its face " + std::to_string(index & 0xFFFF));
+    library.check(error, index == 0 ? std::string("FreeType finds it damaged or cut short")
+                                    : "FreeType finds its face " + std::to_string(index & 0xFFFF) +
+                                          " damaged or cut short");
     return Face(face);
 }
 
@@ -239,6 +239,9 @@ void checkTablesWithinTheFile(std::span<const std::uint8_t> file, long face,
     }
     std::size_t directory = 0;
     if (bigEndian32(file, 0) == 0x74746366) {  // 'ttcf'
+        if (static_cast<std::uint64_t>(face) >= bigEndian32(file, 8)) {
+            return;  // a face it does not have, which the import names
+        }
         const std::size_t entry = 12 + 4 * static_cast<std::size_t>(face);
         if (entry + 4 > file.size()) {
             throw damaged("its list of faces runs past the end of the file");
@@ -589,6 +592,8 @@ public:
 
     FontImport run()
     {
+        // Before FreeType, which refuses a font missing its tables as of no known kind.
+        checkTablesWithinTheFile(file_, options_.face.value_or(0), fileName_);
         Face face = openFace(library_, file_, 0, fileName_);
         const long faces = face->num_faces;
         if (faces > kMostFaces) {
@@ -604,7 +609,6 @@ public:
         if (faceIndex != 0) {
             face = openFace(library_, file_, faceIndex, fileName_);
         }
-        checkTablesWithinTheFile(file_, faceIndex, fileName_);
         if (FT_IS_SCALABLE(face.get())) {
             face = pickInstance(std::move(face), faceIndex);
             setOutlineSize(face.get());
@@ -1026,11 +1030,16 @@ private:
             }
         }
         if (!clipped.empty()) {
+            // Ink never rendered cannot be counted.
             result.notices.push_back(
-                std::string(cutUnmade_.empty() ? "cut " : "cut at least ") +
-                countOf(static_cast<std::size_t>(placement.clippedPixels), "pixel") +
-                " of ink outside the cells of " + countOf(clipped.size(), "glyph") + ": " +
-                firstFew(clipped));
+                cutUnmade_.empty()
+                    ? "cut " + countOf(static_cast<std::size_t>(placement.clippedPixels), "pixel") +
+                          " of ink outside the cells of " + countOf(clipped.size(), "glyph") +
+                          ": " + firstFew(clipped)
+                    : "cut ink outside the cells of " + countOf(clipped.size(), "glyph") + " (" +
+                          std::to_string(cutUnmade_.size()) +
+                          " of them far larger than their cells, rendered into them alone): " +
+                          firstFew(clipped));
         }
         result.font = std::move(placement.font);
         return result;

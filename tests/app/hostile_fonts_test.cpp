@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return hugeGlyphs(6); },
                     {"--overhang", "clip"},
                     0,
-                    "cut at least "},
+                    "cut ink outside the cells of 6 glyphs (6 of them far larger than their cells"},
         HostileCase{"TwentyCompositesOf2000References",
                     [] { return flatComposites(20, 2000); },
                     {},

@@ -166,7 +166,7 @@ Bytes cmapTable(const TtFont& font)
     put16(table, 0);
     put16(table, 1);
     put16(table, 3);
-    put16(table, 1);
+    put16(table, font.symbol ? 0 : 1);
     put32(table, 12);
     table.insert(table.end(), sub.begin(), sub.end());
     return table;

@@ -39,6 +39,7 @@ struct TtFont {
     int descent = 200;                  // below the baseline, positive
     std::vector<TtGlyph> glyphs;        // glyph 0 is .notdef
     std::map<std::uint16_t, int> cmap;  // Unicode character to glyph, as a (3,1) map
+    bool symbol = false;                // the map a (3,0) symbol map instead
 };
 
 // A rectangle as one contour, for glyphs of a known box.
