@@ -492,10 +492,19 @@ std::string glyphName(int code)
 
 // --- pixels -----------------------------------------------------------------
 
-// The bitmap in FreeType's slot as pixel values: coverage quantised to the
-// levels of 3, each level given its ink.
+// Rows and columns of a bitmap: all of it, or the part that a cell cuts out.
+struct BitmapPart {
+    std::size_t firstRow = 0;
+    std::size_t rows = 0;
+    std::size_t firstColumn = 0;
+    std::size_t columns = 0;
+};
+
+// The bitmap in FreeType's slot (or the part of it) as pixel values: coverage
+// quantised to the levels of 3, each level given its ink.
 std::vector<std::uint8_t> pixelsOf(const FT_Bitmap& bitmap, const InkMapping& inks,
-                                   const std::string& fileName, const std::string& glyph)
+                                   const std::string& fileName, const std::string& glyph,
+                                   std::optional<BitmapPart> only = std::nullopt)
 {
     unsigned bits = 0;
     unsigned max = 0;
@@ -519,8 +528,9 @@ std::vector<std::uint8_t> pixelsOf(const FT_Bitmap& bitmap, const InkMapping& in
     default:
         throw importError(fileName, glyph + " is a colour picture, which a font file cannot hold");
     }
-    const std::size_t width = bitmap.width;
-    const std::size_t rows = bitmap.rows;
+    const BitmapPart part = only.value_or(BitmapPart{0, bitmap.rows, 0, bitmap.width});
+    const std::size_t width = part.columns;
+    const std::size_t rows = part.rows;
     const std::size_t stride =
         static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
     std::vector<std::uint8_t> pixels(width * rows, 0);
@@ -528,15 +538,16 @@ std::vector<std::uint8_t> pixelsOf(const FT_Bitmap& bitmap, const InkMapping& in
     if (bitmap.buffer == nullptr) {
         return pixels;
     }
-    if (stride * 8 < width * bits) {
+    if (stride * 8 < static_cast<std::size_t>(bitmap.width) * bits) {
         throw importError(fileName, "FreeType gave " + glyph + " a bitmap narrower than its width");
     }
     for (std::size_t r = 0; r < rows; ++r) {
         // A negative pitch keeps the rows from the bottom up.
-        const std::size_t stored = bitmap.pitch < 0 ? rows - 1 - r : r;
+        const std::size_t inBitmap = part.firstRow + r;
+        const std::size_t stored = bitmap.pitch < 0 ? bitmap.rows - 1 - inBitmap : inBitmap;
         const unsigned char* row = bitmap.buffer + stored * stride;
         for (std::size_t c = 0; c < width; ++c) {
-            const std::size_t bit = c * bits;
+            const std::size_t bit = (part.firstColumn + c) * bits;
             const unsigned value = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1u);
             pixels[r * width + c] = inkOfLevel(inks, coverageLevel(std::min(value, max), max));
         }
@@ -850,6 +861,10 @@ private:
             glyph.top = slot->bitmap_top;
             glyph.width = static_cast<int>(slot->bitmap.width);
             glyph.rows = static_cast<int>(slot->bitmap.rows);
+            if (huge) {
+                cropToCell(slot->bitmap, glyph);
+                return glyph;
+            }
             glyph.pixels = pixelsOf(slot->bitmap, options_.inks, fileName_, glyph.name);
             return glyph;
         }
@@ -892,7 +907,7 @@ private:
     }
 
     // A glyph too large to render whole that cannot fit a font file under the
-    // overhang rule (Fit: a dimension past 724 pixels is far past 255; Refuse:
+    // overhang rule (Fit: a dimension past 512 pixels is far past 255; Refuse:
     // it reaches far out of its cell) is refused before a pixel is made.
     void refuseUnrendered(const SourceGlyph& glyph, const PixelBox& box) const
     {
@@ -965,6 +980,32 @@ private:
         glyph.pixels = width > 0 && rows > 0
                            ? pixelsOf(bitmap, options_.inks, fileName_, glyph.name)
                            : std::vector<std::uint8_t>{};
+        cutUnmade_.push_back(glyph.code);
+    }
+
+    // Clip: of a bitmap far larger than its cell, only the part in the cell
+    // becomes pixels.
+    void cropToCell(const FT_Bitmap& bitmap, SourceGlyph& glyph)
+    {
+        const auto within = [](long long from, long long to, long long size) {
+            return std::pair(std::clamp<long long>(from, 0, size),
+                             std::clamp<long long>(to, 0, size));
+        };
+        // Columns left + c in [0, advance); rows at heights top - 1 - r in [-descent, ascent).
+        const auto [firstColumn, endColumn] =
+            within(-glyph.left, glyph.advance - glyph.left, glyph.width);
+        const auto [firstRow, endRow] =
+            within(static_cast<long long>(glyph.top) - metrics_.ascent,
+                   static_cast<long long>(glyph.top) + metrics_.descent, glyph.rows);
+        const BitmapPart part{static_cast<std::size_t>(firstRow),
+                              static_cast<std::size_t>(endRow - firstRow),
+                              static_cast<std::size_t>(firstColumn),
+                              static_cast<std::size_t>(endColumn - firstColumn)};
+        glyph.pixels = pixelsOf(bitmap, options_.inks, fileName_, glyph.name, part);
+        glyph.left += static_cast<int>(firstColumn);
+        glyph.top -= static_cast<int>(firstRow);
+        glyph.width = static_cast<int>(part.columns);
+        glyph.rows = static_cast<int>(part.rows);
         cutUnmade_.push_back(glyph.code);
     }
 

@@ -188,5 +188,41 @@ TEST(HostileGlyph, AHugeGlyphClippedIsCutToItsCellUnrendered)
                           "their cells, rendered into them alone): code 65 (\"A\")"));
 }
 
+// A 1-bit BDF of cells 4 x 4 (3 rows above the baseline) whose glyph A is a
+// bitmap of 1,000 x 500 pixels (FreeType's most for a BDF glyph is 64 KiB), all set, at the origin.
+std::vector<std::uint8_t> bdfWithAHugeBitmap()
+{
+    std::string text =
+        "STARTFONT 2.1\nFONT -Test-Font\nSIZE 4 72 72\nFONTBOUNDINGBOX 1000 500 0 -1\n"
+        "STARTPROPERTIES 2\nFONT_ASCENT 3\nFONT_DESCENT 1\nENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 4 0\nBBX 1000 500 0 -1\n"
+        "BITMAP\n";
+    for (int row = 0; row < 500; ++row) {
+        text += std::string(250, 'F') + "\n";
+    }
+    text += "ENDCHAR\nENDFONT\n";
+    return {text.begin(), text.end()};
+}
+
+TEST(HostileGlyph, AHugeBitmapIsRefusedOrCutToItsCellBeforeItBecomesPixels)
+{
+    const std::vector<std::uint8_t> file = bdfWithAHugeBitmap();
+    ImportOptions options;
+    const std::optional<std::string> refused =
+        test::errorOf([&] { importFont(file, "in.bdf", options); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_THAT(*refused, HasSubstr("Cannot import \"in.bdf\": code 65 (\"A\") would be 1000 "
+                                    "pixels wide; a font file holds widths of 0 to 255"));
+
+    options.overhang = Overhang::Clip;
+    const FontImport clipped = importFont(file, "in.bdf", options);
+    const TLetter& a = clipped.font.letters[64];
+    ASSERT_EQ(a.width, 4);
+    ASSERT_EQ(clipped.font.height, 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(a.pixels.begin(), a.pixels.end()),
+              std::vector<std::uint8_t>(16, 1));
+    EXPECT_THAT(noticesOf(clipped), HasSubstr("cut ink outside the cells of 1 glyph (1 of them"));
+}
+
 }  // namespace
 }  // namespace quillfax
