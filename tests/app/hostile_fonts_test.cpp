@@ -118,8 +118,8 @@ TEST_P(HostileFontTest, IsImportedOrRefusedWithinTheBounds)
                                      "255"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const auto start = std::chrono::steady_clock::now();
-    // The address space well above the bound: a run past it is measured, not killed.
-    const test::ToolRun result = test::runToolLimited(args, scratch_.path(), {-1, 4L << 30, 60});
+    // Ended after a minute at the most: a run past the bound is measured, not waited for.
+    const test::ToolRun result = test::runToolLimited(args, scratch_.path(), {-1, -1, 60});
     const auto took = std::chrono::steady_clock::now() - start;
     std::printf("%s: %.2f s, %ld KiB\n", c.name, std::chrono::duration<double>(took).count(),
                 result.maxResidentKb);
