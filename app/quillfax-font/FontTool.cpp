@@ -61,8 +61,8 @@ constexpr const char* kUsageHead =
     "                   level whose ink it is under --inks, so ink 1 is full black\n"
     "  export FILE OUT.png\n"
     "                   write the font as a glyph sheet (below)\n"
-    "  import IN FONT [--size PX] [--mono] [--overhang fit|clip|refuse]\n"
-    "                 [--inks A,B,C]\n"
+    "  import IN FONT [--size PX] [--face N] [--instance NAME] [--mono]\n"
+    "                 [--overhang fit|clip|refuse] [--inks A,B,C]\n"
     "                   read a font of another program and write it to the font file\n"
     "                   FONT as Save And Compress does (a previous FONT is kept as\n"
     "                   FONT.bak; FONT need not exist). IN is told by its content: a\n"
@@ -105,7 +105,12 @@ constexpr const char* kUsageTail =
     "                   the preview's background and inks 1 to 3 as RRGGBB in hex\n"
     "  --size PX        the pixel size to render an outline font at (FreeType's\n"
     "                   size of the em square), needed for outline fonts; in a file\n"
-    "                   of several bitmap sizes, the one PX pixels high\n"
+    "                   of several bitmap sizes, the one of pixel size PX (or, where\n"
+    "                   none has it, of a cell PX pixels high)\n"
+    "  --face N         the face of a collection (.ttc, .otc, .dfont) to import,\n"
+    "                   counted from 0; the first without it, named in a message\n"
+    "  --instance NAME  the named instance of a variable font to import, as Bold\n"
+    "                   (case ignored); the default instance without it\n"
     "  --mono           render an outline font without anti-aliasing\n"
     "  --overhang fit   (the default) lose no ink: the font's rows run from the\n"
     "                   highest ink (at least the ascent) to the lowest (at least\n"
@@ -161,7 +166,7 @@ struct Command {
     // What is wrong with the arguments beyond their count, "" when nothing.
     std::string (*usageProblem)(Args, const ToolOptions&) = nullptr;
     // The "--NAME VALUE" options the command takes.
-    std::array<const char*, 4> options{};
+    std::array<const char*, 6> options{};
     // argumentCount is the least; more may follow.
     bool moreArguments = false;
     // The exit status when the command fails.
@@ -334,7 +339,10 @@ void runImport(Args args, const ToolOptions& options, std::ostream&, std::ostrea
         }
         throw;
     }
-    // Told once the font is saved: what the import left out or changed.
+    // Told once the font is saved: what the import took, left out or changed.
+    for (const std::string& choice : imported.choices) {
+        err << kProgram << ": " << choice << '\n';
+    }
     for (const std::string& notice : imported.notices) {
         printWarning(err, notice);
     }
@@ -372,7 +380,11 @@ constexpr Command kCommands[] = {
     {"unpack", 2, succeeds<runUnpack>},
     {"pack", 2, succeeds<runPack>},
     {"export", 2, succeeds<runExport>, exportUsageProblem, {"--inks"}},
-    {"import", 2, succeeds<runImport>, nullptr, {"--size", "--mono", "--overhang", "--inks"}},
+    {"import",
+     2,
+     succeeds<runImport>,
+     nullptr,
+     {"--size", "--face", "--instance", "--mono", "--overhang", "--inks"}},
     {"preview", 3, succeeds<runPreview>, previewUsageProblem, {"--scale", "--colours"}},
     {"edit", 3, succeeds<runEdit>, editUsageProblem, {}, true},
     {"copy", 3, succeeds<runCopy>, copyUsageProblem, {"--to"}},
@@ -420,6 +432,33 @@ TakenOption takeOption(std::vector<std::string>& args, const std::string& name)
     return taken;
 }
 
+// An argument left after the command's options were taken that looks like an
+// option ("--szie") is a mistyped one, not a file name.
+std::string unknownOption(const Command& command, const std::vector<std::string>& args)
+{
+    const auto option = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+        return a.size() > 2 && a.rfind("--", 0) == 0;
+    });
+    if (option == args.end()) {
+        return "";
+    }
+    std::vector<std::string> names;
+    for (const char* name : command.options) {
+        if (name != nullptr) {
+            names.emplace_back(name);
+        }
+    }
+    std::string takes;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        takes += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    const std::string name = option->substr(0, option->find('='));
+    return std::string(command.name) + " has no option " + name +
+           (names.empty()
+                ? "; it takes none"
+                : (names.size() == 1 ? "; its option is " : "; its options are ") + takes);
+}
+
 }  // namespace
 
 int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
@@ -461,6 +500,9 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
         if (taken.value) {
             optionValues.emplace_back(option, *taken.value);
         }
+    }
+    if (const std::string unknown = unknownOption(*command, commandArgs); !unknown.empty()) {
+        return usageError(err, unknown);
     }
     const std::size_t count = command->argumentCount;
     if (commandArgs.size() < count || (commandArgs.size() > count && !command->moreArguments)) {

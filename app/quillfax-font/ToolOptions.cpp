@@ -80,6 +80,26 @@ std::string takeSize(const std::string& value, ToolOptions& options)
     return "";
 }
 
+std::string takeFace(const std::string& value, ToolOptions& options)
+{
+    long face = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), face);
+    if (error != std::errc{} || end != value.data() + value.size() || face < 0 || face > 0xFFFF) {
+        return "--face takes the number of a face, from 0, not \"" + value + "\"";
+    }
+    options.import.face = face;
+    return "";
+}
+
+std::string takeInstance(const std::string& value, ToolOptions& options)
+{
+    if (value.empty()) {
+        return "--instance takes the name of an instance, as Bold";
+    }
+    options.import.instance = value;
+    return "";
+}
+
 std::string takeOverhang(const std::string& value, ToolOptions& options)
 {
     if (value == "fit") {
@@ -140,6 +160,12 @@ std::string takeOptionValue(const std::string& name, const std::string& value, T
     }
     if (name == "--size") {
         return takeSize(value, options);
+    }
+    if (name == "--face") {
+        return takeFace(value, options);
+    }
+    if (name == "--instance") {
+        return takeInstance(value, options);
     }
     if (name == "--mono") {
         options.import.mono = true;

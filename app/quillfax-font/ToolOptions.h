@@ -23,7 +23,8 @@ struct ToolOptions {
     std::string from;                                     // --from BACKUP, for restore
     std::string set;                                      // --set FILE.csv, for widths
     std::string png;                                      // --png OUT.png, for diff
-    ImportOptions import;  // --size, --mono, --overhang and --inks, for import (--inks for export)
+    // --size, --face, --instance, --mono, --overhang and --inks, for import (--inks for export)
+    ImportOptions import;
     std::vector<std::string> given;  // the names of the options given, in order
 };
 
