@@ -71,7 +71,9 @@ protected:
         EXPECT_LE(temporaryFiles(), 1) << "round " << round;
         for (const std::string& name : files.entries()) {
             const bool ours = name == "font.FF" || name == "font.FF.bak" ||
-                              name == temporaryNameFor("font.FF") || name.rfind("in", 0) == 0;
+                              name == temporaryNameFor("font.FF") ||
+                              name == temporaryNameFor("font.FF", "old") ||
+                              name == lockNameFor("font.FF") || name.rfind("in", 0) == 0;
             EXPECT_TRUE(ours) << "round " << round << ": left behind " << name;
         }
     }

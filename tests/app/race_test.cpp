@@ -129,7 +129,7 @@ TEST_F(RaceTest, ASaveWhileAnotherHoldsTheFolderFailsAndTouchesNothing)
 
     PosixFileSystem fs;
     std::error_code error;
-    const auto lock = fs.lockFolderOf(font(), std::chrono::milliseconds(0), error);
+    const auto lock = fs.lockSavesOf(font(), std::chrono::milliseconds(0), error);
     ASSERT_NE(lock, nullptr) << error.message();
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"pack", input(0), font()}, {"resave", font()}}) {

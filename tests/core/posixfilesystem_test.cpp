@@ -378,22 +378,22 @@ TEST_F(PosixFileSystemTest, OpensTakeOnlyTheirKindOfFile)
 
 // One lock a folder: a second taker waits, then is told another holds it;
 // the lock goes with its holder.
-TEST_F(PosixFileSystemTest, FolderLockIsExclusiveUntilReleased)
+TEST_F(PosixFileSystemTest, SaveLockIsExclusiveUntilReleased)
 {
     const std::string font = dir.file("A.FF");
     std::error_code error;
-    auto first = fs.lockFolderOf(font, std::chrono::milliseconds(0), error);
+    auto first = fs.lockSavesOf(font, std::chrono::milliseconds(0), error);
     ASSERT_NE(first, nullptr) << error.message();
 
     PosixFileSystem other;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(other.lockFolderOf(font, std::chrono::milliseconds(100), error), nullptr);
+    EXPECT_EQ(other.lockSavesOf(font, std::chrono::milliseconds(100), error), nullptr);
     EXPECT_EQ(error, std::errc::operation_would_block);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
 
     first.reset();
-    EXPECT_NE(other.lockFolderOf(font, std::chrono::milliseconds(0), error), nullptr);
-    EXPECT_EQ(other.lockFolderOf(dir.file("no/such/A.FF"), std::chrono::milliseconds(0), error),
+    EXPECT_NE(other.lockSavesOf(font, std::chrono::milliseconds(0), error), nullptr);
+    EXPECT_EQ(other.lockSavesOf(dir.file("no/such/A.FF"), std::chrono::milliseconds(0), error),
               nullptr);
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
