@@ -674,25 +674,37 @@ TEST_F(SaveTest, OutputToAFifoReachesItsReader)
 
 // /dev/fd/N names a descriptor the shell opened: `>>` keeps what the file
 // holds, `>` emptied it; either way the file is the same one, not replaced.
+// Named directly or through links of the user's (out.bdf -> /dev/fd/N).
 TEST_F(SaveTest, OutputToTheProgramsOwnDescriptorGoesWhereTheShellPointedIt)
 {
     const Bytes hello = {'h', 'e', 'l', 'l', 'o'};
-    for (const bool append : {true, false}) {
-        SCOPED_TRACE(append ? ">>" : ">");
-        dir.write("A.FF", hello);
-        struct stat before {};
-        ASSERT_EQ(::stat(name.c_str(), &before), 0);
-        const int fd = ::open(name.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
-        ASSERT_GE(fd, 0);
-        writeOutputFile("/dev/fd/" + std::to_string(fd), first, fs);
-        ::close(fd);
-        Bytes expected = append ? hello : Bytes{};
-        expected.insert(expected.end(), first.begin(), first.end());
-        EXPECT_EQ(dir.read("A.FF"), expected);
-        struct stat after {};
-        ASSERT_EQ(::stat(name.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(entries(), Names{"A.FF"});
+    for (const int links : {0, 1, 2}) {
+        for (const bool append : {true, false}) {
+            SCOPED_TRACE(std::to_string(links) + (append ? " links, >>" : " links, >"));
+            for (const std::string& entry : entries()) {
+                ::unlink(dir.file(entry).c_str());
+            }
+            dir.write("A.FF", hello);
+            struct stat before {};
+            ASSERT_EQ(::stat(name.c_str(), &before), 0);
+            const int fd = ::open(name.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
+            ASSERT_GE(fd, 0);
+            std::string output = "/dev/fd/" + std::to_string(fd);
+            for (int k = 0; k < links; ++k) {
+                const std::string link = dir.file("out" + std::to_string(k) + ".bdf");
+                ASSERT_EQ(::symlink(output.c_str(), link.c_str()), 0);
+                output = link;
+            }
+            writeOutputFile(output, first, fs);
+            ::close(fd);
+            Bytes expected = append ? hello : Bytes{};
+            expected.insert(expected.end(), first.begin(), first.end());
+            EXPECT_EQ(dir.read("A.FF"), expected);
+            struct stat after {};
+            ASSERT_EQ(::stat(name.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(entries().size(), static_cast<std::size_t>(links + 1));
+        }
     }
 }
 
