@@ -144,8 +144,9 @@ void copyBetweenFiles(const std::string& verb, const std::string& fromName,
                       const std::string& intoName, const std::string& glyphText,
                       std::optional<int> firstTarget, std::ostream& err, FileSystem& fs)
 {
-    const Ttipofont1 from = openFontFile(fromName, fs).font;
+    // Held from before both reads: a save of the font also changes its backup.
     const std::unique_ptr<SaveLock> lock = lockForSaving(intoName, fs);
+    const Ttipofont1 from = openFontFile(fromName, fs).font;
     LoadedFont into = openFontFile(intoName, fs);
     checkHeights(verb, fromName, from, intoName, into.font);
     Ttipofont1 font = into.font;

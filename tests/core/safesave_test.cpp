@@ -716,6 +716,26 @@ TEST_F(SaveTest, OutputToARegularFileReplacesIt)
     EXPECT_EQ(entries(), Names{"A.FF"});
 }
 
+// What a window asks before it saves over a font: is it still what was opened?
+TEST_F(SaveTest, FileStillHoldsOnlyExactlyTheBytesItHeld)
+{
+    makeFonts(false);
+    Bytes longer = oldFont;
+    longer.push_back(0);
+    Bytes changed = oldFont;
+    changed[7] ^= 1;
+    const std::vector<std::pair<Bytes, bool>> cases{
+        {oldFont, true},
+        {changed, false},
+        {longer, false},
+        {Bytes(oldFont.begin(), oldFont.end() - 1), false}};
+    for (const auto& [bytes, holds] : cases) {
+        EXPECT_EQ(fileStillHolds(name, bytes, fs), holds) << bytes.size();
+    }
+    EXPECT_FALSE(fileStillHolds(dir.file("missing.FF"), oldFont, fs));
+    EXPECT_FALSE(fileStillHolds(dir.path(), oldFont, fs));
+}
+
 // ------------------------------------------- one save at a time
 
 TEST_F(SaveTest, ASaveWhileTheFolderIsLockedTouchesNothing)
