@@ -183,9 +183,12 @@ const GlyphChange kWidthOfC{
 const GlyphChange kCopyA{64, [](const RaceTest& t) {
                              return std::vector<std::string>{"copy", t.input(0), t.font(), "A"};
                          }};
-const GlyphChange kRestoreA{64, [](const RaceTest& t) {
-                                return std::vector<std::string>{"restore", t.font(), "A"};
-                            }};
+const GlyphChange kRestoreA{
+    64, [](const RaceTest& t) {
+        // From a file no save changes: what FONT.bak holds depends on which
+        // of the two saved first.
+        return std::vector<std::string>{"restore", t.font(), "A", "--from", t.input(0)};
+    }};
 
 TEST_P(LostUpdateTest, BothEditsAreKeptOrOneIsRefused)
 {
