@@ -387,6 +387,9 @@ INSTANTIATE_TEST_SUITE_P(
 // system: here /proc is hidden under an empty tmpfs.
 TEST_F(SharedMachineTest, TheUmaskIsHonouredWithoutProc)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a tool built with the sanitizers needs /proc itself";
+#endif
     const std::string input = files.file("in.bin");
     writeFileBytes(input, encodeFf(test::makeUniformFont(12, 4)));
     const std::string font = files.file("new.FF");
