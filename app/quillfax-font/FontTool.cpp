@@ -208,9 +208,12 @@ void printWarning(std::ostream& err, const std::string& message)
 void runResave(Args args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& fileName = args[0];
+    // Held from the read on, so that no other save between is lost.
+    const std::unique_ptr<SaveLock> lock = lockForSaving(fileName, fs);
     LoadedFont loaded = openFontFile(fileName, fs);
-    saveFontFile(fileName, loaded.font, loaded.unpacked, fs,
-                 [&err](const std::string& message) { printWarning(err, message); });
+    saveFontFile(
+        fileName, loaded.font, loaded.unpacked, fs,
+        [&err](const std::string& message) { printWarning(err, message); }, lock.get());
 }
 
 void runUnpack(Args args, const ToolOptions&, std::ostream&, std::ostream&, FileSystem& fs)
