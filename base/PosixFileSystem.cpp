@@ -183,7 +183,7 @@ void copyExtendedAttributes(const std::string& from, int to)
 // permissions a newly created file would get.
 void takeOverAttributes(int fd, const std::string& standsFor)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(standsFor.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         // Only root may give a file away; anyone else keeps it as their own,
         // in the file's group where they are a member of it.
@@ -280,13 +280,13 @@ std::string folderOf(const std::string& path)
 
 bool PosixFileSystem::isFile(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PosixFileSystem::isLink(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -310,7 +310,7 @@ std::string PosixFileSystem::resolveLinks(const std::string& path) const
 
 std::optional<std::uint64_t> PosixFileSystem::fileSize(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
@@ -319,7 +319,7 @@ std::optional<std::uint64_t> PosixFileSystem::fileSize(const std::string& path) 
 
 FileKind PosixFileSystem::kindOf(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0) {
         return errno == ELOOP ? FileKind::LinkLoop : FileKind::Missing;
     }
@@ -350,7 +350,7 @@ FileDescriptor openForReading(const std::string& path, int extraFlags, struct st
 std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
     // Without waiting: a FIFO would hold the open until some program writes to it.
-    struct stat st {};
+    struct stat st = {};
     const FileDescriptor fd = openForReading(path, O_NONBLOCK, st);
     if (!S_ISREG(st.st_mode)) {
         throwCannotOpen(path, notRegularReason(kindOfMode(st.st_mode)));
@@ -360,7 +360,7 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
 
 std::vector<std::uint8_t> PosixFileSystem::readStream(const std::string& path, std::size_t maxBytes)
 {
-    struct stat st {};
+    struct stat st = {};
     const FileDescriptor fd = openForReading(path, 0, st);
     return readOpenFile(fd.get(), st, path, maxBytes);
 }
@@ -398,7 +398,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::strin
         error = lastError();
         return nullptr;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0) {
         error = lastError();
         return nullptr;
@@ -422,7 +422,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::openStream(const std::string& pat
     if (!fd.isOpen()) {
         throwCannotOpen(path, reason(errno));
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0) {
         return nullptr;
     }

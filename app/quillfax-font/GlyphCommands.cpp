@@ -6,6 +6,7 @@
 #include "app/quillfax-font/FontDiff.h"
 #include "app/quillfax-font/GlyphEditOp.h"
 #include "app/quillfax-font/GlyphSelection.h"
+#include "app/quillfax-font/UnchangedSave.h"
 #include "app/quillfax-font/WidthTable.h"
 #include "base/SafeSave.h"
 #include "base/UserError.h"
@@ -101,20 +102,6 @@ void warnAbsent(std::ostream& err, std::size_t absent, const std::string& fileNa
         warn(err, "skipped " + counted(absent, "absent glyph", "absent glyphs") + " of \"" +
                       fileName + "\"");
     }
-}
-
-// Saves `font` as resave does, unless it is still the font that was loaded:
-// then the file and its backup stay as they are, which keeps the backup the
-// way back to what was there before.
-void saveIfChanged(const std::string& fileName, LoadedFont& loaded, const Ttipofont1& font,
-                   std::ostream& err, FileSystem& fs)
-{
-    if (font == loaded.font) {
-        warn(err, "no glyph changed, so \"" + fileName + "\" was not saved");
-        return;
-    }
-    saveFontFile(fileName, font, loaded.unpacked, fs,
-                 [&err](const std::string& message) { warn(err, message); });
 }
 
 // Puts glyphs `glyphs` of `from` into `into`, from `firstTarget` on when given.

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,34 @@ using ::testing::HasSubstr;
 constexpr const char* kX11Fonts = "/usr/share/fonts/X11/";
 constexpr const char* kPcf2Bdf = "/usr/bin/pcf2bdf";
 
+// An outline font of a Debian package, found among the files the package
+// installs: its folder differs between releases (Liberation 2 is in
+// truetype/liberation2/ on Debian 12, in truetype/liberation/ on Debian 13).
+struct PackagedFont {
+    const char* file;  // the file name, without its folder
+    const char* package;
+};
+
+constexpr PackagedFont kDejaVuSans{"DejaVuSans.ttf", "fonts-dejavu-core"};
+constexpr PackagedFont kLiberationSans{"LiberationSans-Regular.ttf", "fonts-liberation2"};
+constexpr PackagedFont kLiberationSerifItalic{"LiberationSerif-Italic.ttf", "fonts-liberation2"};
+
 class RealFontTest : public test::ToolTest {
 protected:
+    // The font's path, "" when its package is not installed or has no such file.
+    std::string pathOf(const PackagedFont& font) const
+    {
+        const test::ToolRun listed =
+            test::runProgram({"/usr/bin/dpkg-query", "-L", font.package}, scratch_.path());
+        std::istringstream files(listed.out);
+        for (std::string file; std::getline(files, file);) {
+            if (std::filesystem::path(file).filename() == font.file) {
+                return file;
+            }
+        }
+        return "";
+    }
+
     Ttipofont1 openFont(const std::string& name) const
     {
         PosixFileSystem files;
@@ -215,7 +242,7 @@ TEST_F(RealFontTest, AFontWithNoGlyphOfTheCodesIsRefusedAndTheFontLeftAlone)
 
 struct OutlineCase {
     const char* name;
-    const char* file;
+    PackagedFont font;
     int pixels;
     bool mono;
     InkMapping inks = {};
@@ -225,16 +252,19 @@ class OutlineTest : public RealFontTest, public ::testing::WithParamInterface<Ou
 protected:
     void SetUp() override
     {
-        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(GetParam().file),
-                              GetParam().file << " is not installed (Debian: fonts-dejavu-core "
-                                                 "fonts-liberation2)");
+        file_ = pathOf(GetParam().font);
+        QUILLFAX_REQUIRE_PEER(!file_.empty(), GetParam().font.file << " is not installed (Debian: "
+                                                                   << GetParam().font.package
+                                                                   << ")");
     }
+
+    std::string file_;
 };
 
 TEST_P(OutlineTest, GivesEveryPrintableCharacterAtItsAdvanceWithFullCoverageTheFirstInk)
 {
     const OutlineCase& c = GetParam();
-    std::vector<std::string> args = {"import", c.file, path("font.ff"), "--size",
+    std::vector<std::string> args = {"import", file_, path("font.ff"), "--size",
                                      std::to_string(c.pixels)};
     if (c.mono) {
         args.push_back("--mono");
@@ -247,7 +277,7 @@ TEST_P(OutlineTest, GivesEveryPrintableCharacterAtItsAdvanceWithFullCoverageTheF
     const test::ToolRun result = run(args);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Ttipofont1 font = openFont("font.ff");
-    const std::map<int, SourceGlyph> source = test::renderOutlineGlyphs(c.file, c.pixels, c.mono);
+    const std::map<int, SourceGlyph> source = test::renderOutlineGlyphs(file_, c.pixels, c.mono);
 
     for (int code = ' '; code <= '~'; ++code) {
         const SourceGlyph& glyph = source.at(code);
@@ -271,12 +301,6 @@ TEST_P(OutlineTest, GivesEveryPrintableCharacterAtItsAdvanceWithFullCoverageTheF
     EXPECT_GT(fullInSource, 0);
     EXPECT_EQ(fullImported, fullInSource);
 }
-
-constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kLiberationSans =
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-constexpr const char* kLiberationSerifItalic =
-    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf";
 
 // Liberation Sans at every size from 8 to 24 pixels, anti-aliased and in 1 bit.
 std::vector<OutlineCase> outlineCases()
@@ -307,9 +331,10 @@ INSTANTIATE_TEST_SUITE_P(, OutlineTest, ::testing::ValuesIn(outlineCases()), Cas
 
 TEST_F(RealFontTest, AnOutlineFontNeedsASize)
 {
-    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
-                          kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
-    const test::ToolRun result = run({"import", kDejaVuSans, path("font.ff")});
+    const std::string dejaVuSans = pathOf(kDejaVuSans);
+    QUILLFAX_REQUIRE_PEER(!dejaVuSans.empty(),
+                          kDejaVuSans.file << " is not installed (Debian: fonts-dejavu-core)");
+    const test::ToolRun result = run({"import", dejaVuSans, path("font.ff")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("it is an outline font; give the pixel size to render it at "
                                       "with --size PX"));
@@ -325,9 +350,12 @@ protected:
         QUILLFAX_REQUIRE_PEER(test::pythonHasModule("fontforge", scratch_.path()),
                               "FontForge's Python module is not installed (Debian: fontforge-nox "
                               "python3-fontforge)");
-        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
-                              kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
+        dejaVuSans_ = pathOf(kDejaVuSans);
+        QUILLFAX_REQUIRE_PEER(!dejaVuSans_.empty(),
+                              kDejaVuSans.file << " is not installed (Debian: fonts-dejavu-core)");
     }
+
+    std::string dejaVuSans_;
 };
 
 class GreymapTest : public FontForgeFontTest, public ::testing::WithParamInterface<int> {};
@@ -336,7 +364,7 @@ TEST_P(GreymapTest, QuantisesEveryLevelEvenlyAndKeepsTheInk)
 {
     const int depth = GetParam();
     test::ToolRun result = test::runPeerScript(
-        "fontforge_rasterise.py", {kDejaVuSans, "14", std::to_string(depth), path("grey.bdf")},
+        "fontforge_rasterise.py", {dejaVuSans_, "14", std::to_string(depth), path("grey.bdf")},
         scratch_.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     result = run({"import", path("grey.bdf"), path("font.ff")});
@@ -385,7 +413,7 @@ TEST_P(StrikesTest, SizeTakesOneOfTheSizesTheErrorLists)
 {
     const std::string font = path(std::string("strikes.") + GetParam());
     test::ToolRun result = test::runPeerScript(
-        "fontforge_strikes.py", {kDejaVuSans, GetParam(), font, "12", "16"}, scratch_.path());
+        "fontforge_strikes.py", {dejaVuSans_, GetParam(), font, "12", "16"}, scratch_.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     result = run({"import", font, path("font.ff")});

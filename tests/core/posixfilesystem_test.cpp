@@ -27,7 +27,7 @@ Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end());
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
 }
