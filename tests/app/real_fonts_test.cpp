@@ -34,32 +34,38 @@ using ::testing::HasSubstr;
 constexpr const char* kX11Fonts = "/usr/share/fonts/X11/";
 constexpr const char* kPcf2Bdf = "/usr/bin/pcf2bdf";
 
-// An outline font of a Debian package, found among the files the package
-// installs: its folder differs between releases (Liberation 2 is in
-// truetype/liberation2/ on Debian 12, in truetype/liberation/ on Debian 13).
+// An outline font of a Debian package, found through fontconfig: its folder,
+// and even the package that holds it, differ between releases (Liberation 2 is
+// fonts-liberation2's, in truetype/liberation2/, on Debian 12, and
+// fonts-liberation's, in truetype/liberation/, on Debian 13).
 struct PackagedFont {
+    const char* family;
     const char* file;  // the file name, without its folder
     const char* package;
 };
 
-constexpr PackagedFont kDejaVuSans{"DejaVuSans.ttf", "fonts-dejavu-core"};
-constexpr PackagedFont kLiberationSans{"LiberationSans-Regular.ttf", "fonts-liberation2"};
-constexpr PackagedFont kLiberationSerifItalic{"LiberationSerif-Italic.ttf", "fonts-liberation2"};
+constexpr PackagedFont kDejaVuSans{"DejaVu Sans", "DejaVuSans.ttf", "fonts-dejavu-core"};
+constexpr PackagedFont kLiberationSans{"Liberation Sans", "LiberationSans-Regular.ttf",
+                                       "fonts-liberation2"};
+constexpr PackagedFont kLiberationSerifItalic{"Liberation Serif", "LiberationSerif-Italic.ttf",
+                                              "fonts-liberation2"};
 
 class RealFontTest : public test::ToolTest {
 protected:
-    // The font's path, "" when its package is not installed or has no such file.
+    // The font's path, the first in order of those fontconfig lists; "" when
+    // it lists none.
     std::string pathOf(const PackagedFont& font) const
     {
         const test::ToolRun listed =
-            test::runProgram({"/usr/bin/dpkg-query", "-L", font.package}, scratch_.path());
+            test::runProgram({"/usr/bin/fc-list", "-f", "%{file}\n", font.family}, scratch_.path());
+        std::set<std::string> found;
         std::istringstream files(listed.out);
         for (std::string file; std::getline(files, file);) {
             if (std::filesystem::path(file).filename() == font.file) {
-                return file;
+                found.insert(file);
             }
         }
-        return "";
+        return found.empty() ? "" : *found.begin();
     }
 
     Ttipofont1 openFont(const std::string& name) const
