@@ -26,7 +26,7 @@ const char* const kGlyphCommandsUsage =
     "                   inks=A,B,C (inks 1, 2 and 3 become A, B and C, each 0 to\n"
     "                   3), clear (every pixel background), width=N (0 to 255, as\n"
     "                   Wider/Tighter: background columns added or the rightmost\n"
-    "                   dropped). Example: edit FONT.FF A-Z,#128 shift=0,-1\n"
+    "                   dropped). Example: edit FONT.FF 'A-Z,#128' shift=0,-1\n"
     "  copy FROM FONT GLYPHS [--to GLYPH]\n"
     "                   put the glyphs GLYPHS of FROM into the same slots of FONT,\n"
     "                   or into the slots from GLYPH on, each exactly as it is in\n"
@@ -54,7 +54,8 @@ const char* const kGlyphSelectionUsage =
     "GLYPHS is a comma-separated list of items, each a character (the glyph of its\n"
     "code page 850 code minus one, as preview takes it), X-Y (every glyph from X's\n"
     "to Y's), #N or #N-#M (glyph codes, index + 1, 1 to 128) or all; #44 and #45\n"
-    "name the comma and the dash.\n";
+    "name the comma and the dash. Quote GLYPHS or --to GLYPH where a # starts it\n"
+    "('#65'): in a shell, a # that starts a word begins a comment.\n";
 
 namespace {
 
