@@ -16,7 +16,9 @@
 
 #include "app/quillfax-font/FontJson.h"
 #include "app/quillfax-font/GlyphCommands.h"
+#include "app/quillfax-font/GlyphSelection.h"
 #include "app/quillfax-font/ToolOptions.h"
+#include "app/quillfax-font/UnchangedSave.h"
 #include "base/BoundedRead.h"
 #include "base/SafeSave.h"
 #include "base/UserError.h"
@@ -137,8 +139,8 @@ constexpr const char* kUsageTail =
     "any error.\n"
     "\n"
     "Examples:\n"
-    "  quillfax-font edit FONT.FF a-z,#128 flip=h inks=2,1,3\n"
-    "  quillfax-font copy Old.FF New.FF A-Z --to #66\n"
+    "  quillfax-font edit FONT.FF 'a-z,#128' flip=h inks=2,1,3\n"
+    "  quillfax-font copy Old.FF New.FF A-Z --to '#66'\n"
     "  quillfax-font restore FONT.FF A-Z\n"
     "  quillfax-font widths FONT.FF > widths.csv\n"
     "  quillfax-font widths FONT.FF --set widths.csv\n"
@@ -239,8 +241,7 @@ void runPack(Args args, const ToolOptions&, std::ostream&, std::ostream& err, Fi
                         "Cannot pack \"" + inName + "\": it holds " + std::to_string(input.size()) +
                             " bytes, at least " + std::to_string(kFabMinInput) + " are needed.");
     }
-    writeContainer(fileName, input, fs,
-                   [&err](const std::string& message) { printWarning(err, message); });
+    packIfChanged(fileName, input, inName, err, fs);
 }
 
 // --- exchange with other programs -------------------------------------------
@@ -331,10 +332,8 @@ void runImport(Args args, const ToolOptions& options, std::ostream&, std::ostrea
                            options.given.front() + " does not apply to it");
     }
     const FontImport imported = importFont(bytes, inName, options.import);
-    ByteBuffer unpacked;
     try {
-        saveFontFile(fileName, imported.font, unpacked, fs,
-                     [&err](const std::string& message) { printWarning(err, message); });
+        saveMadeIfChanged(fileName, imported.font, err, fs);
     } catch (const UserError& error) {
         // A font the FF layout cannot hold is refused before any file is touched.
         if (error.kind() == ErrorKind::TooLarge) {
@@ -395,6 +394,18 @@ constexpr Command kCommands[] = {
     {"widths", 1, succeeds<runWidths>, nullptr, {"--set"}},
     {"diff", 2, runDiff, nullptr, {"--png"}, false, kExitUsage},
 };
+
+// Whether a # may have made a shell comment of the GLYPHS of a command given
+// too few arguments, and of what follows: GLYPHS is missing or stops short.
+bool glyphsCutShort(const Command& command, const std::vector<std::string>& args)
+{
+    const std::string_view name = command.name;
+    const std::size_t at = name == "copy" ? 2 : 1;
+    if (name != "edit" && name != "copy" && name != "restore") {
+        return false;
+    }
+    return args.size() <= at || stopsShort(args[at]);
+}
 
 int usageError(std::ostream& err, const std::string& problem)
 {
@@ -498,7 +509,9 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
         }
         const TakenOption taken = takeOption(commandArgs, option);
         if (taken.valueMissing) {
-            return usageError(err, std::string(option) + " needs a value");
+            const bool glyph = option == std::string_view("--to");
+            return usageError(err, std::string(option) + " needs a value" +
+                                       (glyph ? kShellCommentNote : ""));
         }
         if (taken.value) {
             optionValues.emplace_back(option, *taken.value);
@@ -509,11 +522,14 @@ int runFontTool(Args args, std::ostream& out, std::ostream& err, FileSystem& fs)
     }
     const std::size_t count = command->argumentCount;
     if (commandArgs.size() < count || (commandArgs.size() > count && !command->moreArguments)) {
+        const char* note = commandArgs.size() < count && glyphsCutShort(*command, commandArgs)
+                               ? kShellCommentNote
+                               : "";
         return usageError(err, std::string(command->name) + " takes " +
                                    (command->moreArguments ? "at least " : "") +
                                    std::to_string(count) +
                                    (count == 1 ? " argument" : " arguments") + ", " +
-                                   std::to_string(commandArgs.size()) + " given");
+                                   std::to_string(commandArgs.size()) + " given" + note);
     }
     ToolOptions options;
     for (const auto& [name, value] : optionValues) {

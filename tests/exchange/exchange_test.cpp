@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "this is a JPEG picture, not a PNG"},
                       BadPngCase{"Text",
                                  [] {
-                                     return Bytes{'S', 'T', 'A', 'R', 'T'};
+                                     const std::string text = "START";
+                                     return Bytes(text.begin(), text.end());
                                  },
                                  "this is not a PNG picture"},
                       BadPngCase{"OnlyTheSignature",
