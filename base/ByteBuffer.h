@@ -57,7 +57,7 @@ public:
         : allocator_(allocator)
     {
         if (count > 0) {
-            adopt(allocate(count), count, count);
+            adopt(allocateBlock(count), count);
         }
     }
     BasicByteBuffer(size_type count, std::uint8_t value, const Allocator& allocator = Allocator())
@@ -72,7 +72,7 @@ public:
         if constexpr (std::forward_iterator<It>) {
             const auto count = static_cast<size_type>(std::distance(first, last));
             if (count > 0) {
-                adopt(allocate(count), count, count);
+                adopt(allocateBlock(count), count);
                 std::copy(first, last, begin_);
             }
         } else {
@@ -90,7 +90,7 @@ public:
         : allocator_(Traits::select_on_container_copy_construction(other.allocator_))
     {
         if (!other.empty()) {
-            adopt(allocate(other.size()), other.size(), other.size());
+            adopt(allocateBlock(other.size(), other.begin_, other.size()), other.size());
             std::memcpy(begin_, other.begin_, other.size());
         }
     }
@@ -98,7 +98,9 @@ public:
         : allocator_(std::move(other.allocator_)),
           begin_(std::exchange(other.begin_, nullptr)),
           end_(std::exchange(other.end_, nullptr)),
-          capacityEnd_(std::exchange(other.capacityEnd_, nullptr))
+          capacityEnd_(std::exchange(other.capacityEnd_, nullptr)),
+          block_(std::exchange(other.block_, nullptr)),
+          spare_(std::exchange(other.spare_, 0))
     {
     }
     ~BasicByteBuffer() { release(); }
@@ -124,6 +126,8 @@ public:
             begin_ = std::exchange(other.begin_, nullptr);
             end_ = std::exchange(other.end_, nullptr);
             capacityEnd_ = std::exchange(other.capacityEnd_, nullptr);
+            block_ = std::exchange(other.block_, nullptr);
+            spare_ = std::exchange(other.spare_, 0);
         }
         return *this;
     }
@@ -311,6 +315,8 @@ public:
         swap(begin_, other.begin_);
         swap(end_, other.end_);
         swap(capacityEnd_, other.capacityEnd_);
+        swap(block_, other.block_);
+        swap(spare_, other.spare_);
     }
     friend void swap(BasicByteBuffer& a, BasicByteBuffer& b) noexcept { a.swap(b); }
 
@@ -326,32 +332,70 @@ public:
     }
 
 private:
-    std::uint8_t* allocate(size_type count) { return Traits::allocate(allocator_, count); }
+    // An allocated block and where in it the bytes begin.
+    struct Block {
+        std::uint8_t* start = nullptr;
+        std::uint8_t* bytes = nullptr;
+        size_type capacity = 0;
+        std::uint8_t spare = 0;  // bytes of the block past the capacity
+    };
 
-    void adopt(std::uint8_t* storage, size_type size, size_type capacity) noexcept
+    // Copies of at least kPlacedCopy bytes get a block kPlacementRoom bytes
+    // larger, so that their bytes can begin where memcpy is fast: on this
+    // machine's kind of CPU glibc's memcpy of large blocks runs about 17
+    // times slower when the destination lies 1 to 31 bytes past the source
+    // modulo 4096, as two heap blocks of one size often do (each block's
+    // header puts 16 bytes between them). Moved 32 - d bytes further, such a
+    // destination lies exactly 32 bytes past, where it is as fast as ever.
+    static constexpr size_type kPlacedCopy = 4096;
+    static constexpr size_type kPlacementRoom = 31;
+
+    // A block for `capacity` bytes into which `copied` bytes go, copied from
+    // the address `from` onwards to the block's bytes.
+    Block allocateBlock(size_type capacity, const std::uint8_t* from = nullptr,
+                        size_type copied = 0)
     {
-        begin_ = storage;
-        end_ = storage + size;
-        capacityEnd_ = storage + capacity;
+        return allocateBlock(capacity, reinterpret_cast<std::uintptr_t>(from), copied);
+    }
+    Block allocateBlock(size_type capacity, std::uintptr_t from, size_type copied)
+    {
+        if (copied < kPlacedCopy) {
+            std::uint8_t* start = Traits::allocate(allocator_, capacity);
+            return {start, start, capacity, 0};
+        }
+        std::uint8_t* start = Traits::allocate(allocator_, capacity + kPlacementRoom);
+        const auto distance = (reinterpret_cast<std::uintptr_t>(start) - from) % 4096;
+        const auto shift = distance > 0 && distance < 32 ? 32 - distance : 0;
+        return {start, start + shift, capacity, static_cast<std::uint8_t>(kPlacementRoom - shift)};
+    }
+
+    void adopt(const Block& block, size_type size) noexcept
+    {
+        begin_ = block.bytes;
+        end_ = block.bytes + size;
+        capacityEnd_ = block.bytes + block.capacity;
+        block_ = block.start;
+        spare_ = block.spare;
     }
 
     void release() noexcept
     {
-        if (begin_ != nullptr) {
-            Traits::deallocate(allocator_, begin_, capacity());
+        if (block_ != nullptr) {
+            Traits::deallocate(allocator_, block_,
+                               static_cast<size_type>(capacityEnd_ - block_) + spare_);
         }
-        adopt(nullptr, 0, 0);
+        adopt(Block{}, 0);
     }
 
     // New storage of `capacity` bytes holding the first `keep` bytes.
     void replaceStorage(size_type capacity, size_type keep)
     {
-        std::uint8_t* storage = allocate(capacity);
+        const Block block = allocateBlock(capacity, begin_, keep);
         if (keep > 0) {
-            std::memcpy(storage, begin_, keep);
+            std::memcpy(block.bytes, begin_, keep);
         }
         release();
-        adopt(storage, keep, capacity);
+        adopt(block, keep);
     }
 
     // The capacity for `extra` bytes more, by std::vector's rule: at least
@@ -375,16 +419,20 @@ private:
         }
         if (count > static_cast<size_type>(capacityEnd_ - end_)) {
             const size_type capacity = grownCapacity(count);
-            std::uint8_t* storage = allocate(capacity);
+            // Placed for the longer of the two copies; the one after the
+            // gap lands `count` bytes further than its source.
+            const auto from = reinterpret_cast<std::uintptr_t>(begin_);
+            const Block block = tail > offset ? allocateBlock(capacity, from - count, tail)
+                                              : allocateBlock(capacity, from, offset);
             if (offset > 0) {
-                std::memcpy(storage, begin_, offset);
+                std::memcpy(block.bytes, begin_, offset);
             }
             if (tail > 0) {
-                std::memcpy(storage + offset + count, begin_ + offset, tail);
+                std::memcpy(block.bytes + offset + count, begin_ + offset, tail);
             }
             const size_type size = this->size() + count;
             release();
-            adopt(storage, size, capacity);
+            adopt(block, size);
         } else {
             if (tail > 0) {
                 std::memmove(begin_ + offset + count, begin_ + offset, tail);
@@ -398,10 +446,10 @@ private:
     {
         if (count > capacity()) {
             // `from` may lie in the storage given up: copied before it goes.
-            std::uint8_t* storage = allocate(count);
-            std::memcpy(storage, from, count);
+            const Block block = allocateBlock(count, from, count);
+            std::memcpy(block.bytes, from, count);
             release();
-            adopt(storage, count, count);
+            adopt(block, count);
             return;
         }
         if (count > 0) {
@@ -421,6 +469,8 @@ private:
     std::uint8_t* begin_ = nullptr;
     std::uint8_t* end_ = nullptr;
     std::uint8_t* capacityEnd_ = nullptr;
+    std::uint8_t* block_ = nullptr;  // where the allocated block begins
+    std::uint8_t spare_ = 0;
 };
 
 using ByteBuffer = BasicByteBuffer<std::allocator<std::uint8_t>>;

@@ -10,6 +10,7 @@ import sys
 
 # name, measured benchmark, baseline benchmark, throughput?
 FIGURES = [
+    ("bytebuffer-copy", "BM_ByteBufferCopy100K", "BM_Memcpy100K", True),
     ("fab-decode-literal", "BM_FabDecodeLiteral100K", "BM_Memcpy100K", True),
     ("fab-decode-copies", "BM_FabDecodeCopies100K", "BM_Memcpy100K", True),
     ("fab-decode-lz", "BM_FabDecodeLz100K", "BM_Memcpy100K", True),
