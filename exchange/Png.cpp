@@ -76,12 +76,38 @@ std::uint32_t rgbOf(const spng_plte_entry& entry)
            (static_cast<std::uint32_t>(entry.green) << 8) | entry.blue;
 }
 
-// Appends the next pixel, row by row, and keeps the first that matched nothing.
-void addPixel(MatchedPicture& matched, std::uint8_t index, int x, int y, std::uint32_t rgba)
+// Pixel x of a row of indices `depth` bits each, the first in the top bits.
+unsigned indexAt(const std::uint8_t* row, int x, int depth)
 {
-    matched.picture.indices.push_back(index);
-    if (index == kNoColour && !matched.firstUnmatched) {
-        matched.firstUnmatched = UnmatchedPixel{x, y, rgba};
+    const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(depth);
+    const auto shift = static_cast<unsigned>(8 - depth) - static_cast<unsigned>(bit % 8);
+    return (row[bit / 8] >> shift) & ((1u << depth) - 1u);
+}
+
+// The row's indices one byte a pixel, those at or past `matched` as kNoColour.
+void unpackRow(const std::uint8_t* row, int width, int depth, unsigned matched, std::uint8_t* out)
+{
+    const auto keep = [matched](unsigned index) {
+        return static_cast<std::uint8_t>(index < matched ? index : kNoColour);
+    };
+    if (depth == 8) {
+        for (int x = 0; x < width; ++x) {
+            out[x] = keep(row[x]);
+        }
+    } else if (depth == 4) {
+        // Two pixels a byte, the loop the compiler turns into vector steps.
+        const int pairs = width / 2;
+        for (int i = 0; i < pairs; ++i) {
+            out[2 * i] = keep(row[i] >> 4u);
+            out[2 * i + 1] = keep(row[i] & 0x0Fu);
+        }
+        if (width % 2 != 0) {
+            out[width - 1] = keep(row[pairs] >> 4u);
+        }
+    } else {
+        for (int x = 0; x < width; ++x) {
+            out[x] = keep(indexAt(row, x, depth));
+        }
     }
 }
 
@@ -260,19 +286,21 @@ MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePal
     const std::size_t stride = rowBytes(width_, bitDepth_);
     const std::vector<std::uint8_t> rows =
         decoded(SPNG_FMT_PNG, stride * static_cast<std::size_t>(height_));
+    const auto width = static_cast<std::size_t>(width_);
     MatchedPicture matched{{width_, height_, {}}, std::nullopt};
-    const unsigned mask = (1u << bitDepth_) - 1u;
+    matched.picture.indices.resize(width * static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            const std::size_t bit =
-                static_cast<std::size_t>(x) * static_cast<std::size_t>(bitDepth_);
-            const unsigned byte = rows[static_cast<std::size_t>(y) * stride + bit / 8];
-            const auto shift =
-                static_cast<unsigned>(8 - bitDepth_) - static_cast<unsigned>(bit % 8);
-            const unsigned index = (byte >> shift) & mask;
+        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* out = matched.picture.indices.data() + static_cast<std::size_t>(y) * width;
+        unpackRow(row, width_, bitDepth_, static_cast<unsigned>(paletteSize), out);
+        if (matched.firstUnmatched) {
+            continue;
+        }
+        if (const void* found = std::memchr(out, kNoColour, width)) {
+            const auto x = static_cast<int>(static_cast<const std::uint8_t*>(found) - out);
+            const unsigned index = indexAt(row, x, bitDepth_);
             const std::uint32_t rgb = index < filePalette.size() ? filePalette[index] : 0;
-            addPixel(matched, index < paletteSize ? static_cast<std::uint8_t>(index) : kNoColour, x,
-                     y, (rgb << 8) | 0xFFu);
+            matched.firstUnmatched = UnmatchedPixel{x, y, (rgb << 8) | 0xFFu};
         }
     }
     return matched;
@@ -283,13 +311,18 @@ MatchedPicture PngReader::matchByColour(std::span<const std::uint32_t> palette)
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     const std::vector<std::uint8_t> rgba = decoded(SPNG_FMT_RGBA8, 4 * count);
     MatchedPicture matched{{width_, height_, {}}, std::nullopt};
+    matched.picture.indices.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &rgba[4 * i];
         const std::uint32_t rgb = (static_cast<std::uint32_t>(p[0]) << 16) |
                                   (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-        addPixel(matched, p[3] == 0xFF ? indexOfColour(palette, rgb) : kNoColour,
-                 static_cast<int>(i % static_cast<std::size_t>(width_)),
-                 static_cast<int>(i / static_cast<std::size_t>(width_)), (rgb << 8) | p[3]);
+        const std::uint8_t index = p[3] == 0xFF ? indexOfColour(palette, rgb) : kNoColour;
+        matched.picture.indices[i] = index;
+        if (index == kNoColour && !matched.firstUnmatched) {
+            matched.firstUnmatched = UnmatchedPixel{
+                static_cast<int>(i % static_cast<std::size_t>(width_)),
+                static_cast<int>(i / static_cast<std::size_t>(width_)), (rgb << 8) | p[3]};
+        }
     }
     return matched;
 }

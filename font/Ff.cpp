@@ -343,6 +343,17 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
     return font;
 }
 
+void requireFfAddressable(std::span<const std::uint8_t> widths, int height)
+{
+    std::size_t position = kFfHeaderSize;
+    for (std::size_t slot = 0; slot < widths.size(); ++slot) {
+        if (widths[slot] > 0 && position > kFfMaxOffset) {
+            throw UserError(ErrorKind::TooLarge, tooLargeMessage(static_cast<int>(slot), position));
+        }
+        position += glyphDataSize(widths[slot], height);
+    }
+}
+
 ByteBuffer encodeFf(const Ttipofont1& font)
 {
     const int count = std::min<int>(font.glyphCount, kGlyphSlots);
