@@ -84,32 +84,50 @@ unsigned indexAt(const std::uint8_t* row, int x, int depth)
     return (row[bit / 8] >> shift) & ((1u << depth) - 1u);
 }
 
-// The row's indices one byte a pixel, those at or past `matched` as kNoColour.
-void unpackRow(const std::uint8_t* row, int width, int depth, unsigned matched, std::uint8_t* out)
-{
-    const auto keep = [matched](unsigned index) {
-        return static_cast<std::uint8_t>(index < matched ? index : kNoColour);
-    };
-    if (depth == 8) {
-        for (int x = 0; x < width; ++x) {
-            out[x] = keep(row[x]);
-        }
-    } else if (depth == 4) {
-        // Two pixels a byte, the loop the compiler turns into vector steps.
-        const int pairs = width / 2;
-        for (int i = 0; i < pairs; ++i) {
-            out[2 * i] = keep(row[i] >> 4u);
-            out[2 * i + 1] = keep(row[i] & 0x0Fu);
-        }
-        if (width % 2 != 0) {
-            out[width - 1] = keep(row[pairs] >> 4u);
-        }
-    } else {
-        for (int x = 0; x < width; ++x) {
-            out[x] = keep(indexAt(row, x, depth));
+// Rows of indices, one byte a pixel, those at or past `matched` as kNoColour.
+class RowUnpacker {
+public:
+    RowUnpacker(int depth, unsigned matched) : depth_(depth), matched_(matched)
+    {
+        if (depth == 4) {
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                pairOf_[byte] = {keep(byte >> 4u), keep(byte & 0x0Fu)};
+            }
         }
     }
-}
+
+    void operator()(const std::uint8_t* row, int width, std::uint8_t* out) const
+    {
+        if (depth_ == 8) {
+            for (int x = 0; x < width; ++x) {
+                out[x] = keep(row[x]);
+            }
+        } else if (depth_ == 4) {
+            // Two pixels a byte, both looked up at once.
+            const int pairs = width / 2;
+            for (int i = 0; i < pairs; ++i) {
+                std::memcpy(out + 2 * i, pairOf_[row[i]].data(), 2);
+            }
+            if (width % 2 != 0) {
+                out[width - 1] = keep(row[pairs] >> 4u);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                out[x] = keep(indexAt(row, x, depth_));
+            }
+        }
+    }
+
+private:
+    std::uint8_t keep(unsigned index) const
+    {
+        return static_cast<std::uint8_t>(index < matched_ ? index : kNoColour);
+    }
+
+    int depth_;
+    unsigned matched_;
+    std::array<std::array<std::uint8_t, 2>, 256> pairOf_{};
+};
 
 std::uint8_t indexOfColour(std::span<const std::uint32_t> palette, std::uint32_t rgb)
 {
@@ -289,10 +307,11 @@ MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePal
     const auto width = static_cast<std::size_t>(width_);
     MatchedPicture matched{{width_, height_, {}}, std::nullopt};
     matched.picture.indices.resize(width * static_cast<std::size_t>(height_));
+    const RowUnpacker unpack(bitDepth_, static_cast<unsigned>(paletteSize));
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * stride;
         std::uint8_t* out = matched.picture.indices.data() + static_cast<std::size_t>(y) * width;
-        unpackRow(row, width_, bitDepth_, static_cast<unsigned>(paletteSize), out);
+        unpack(row, width_, out);
         if (matched.firstUnmatched) {
             continue;
         }
