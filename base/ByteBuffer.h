@@ -63,7 +63,7 @@ public:
     BasicByteBuffer(size_type count, std::uint8_t value, const Allocator& allocator = Allocator())
         : BasicByteBuffer(count, allocator)
     {
-        std::memset(begin_, value, count);
+        fill(begin_, value, count);
     }
     template <std::input_iterator It>
     BasicByteBuffer(It first, It last, const Allocator& allocator = Allocator())
@@ -142,7 +142,7 @@ public:
         if (count > capacity()) {
             replaceStorage(count, 0);
         }
-        std::memset(begin_, value, count);
+        fill(begin_, value, count);
         end_ = begin_ + count;
     }
     template <std::input_iterator It>
@@ -225,7 +225,7 @@ public:
     iterator insert(const_iterator at, size_type count, std::uint8_t value)
     {
         std::uint8_t* gap = openGap(at, count);
-        std::memset(gap, value, count);
+        fill(gap, value, count);
         return gap;
     }
     template <std::input_iterator It>
@@ -303,7 +303,7 @@ public:
         const size_type before = size();
         resize(count);
         if (count > before) {
-            std::memset(begin_ + before, value, count - before);
+            fill(begin_ + before, value, count - before);
         }
     }
     void swap(BasicByteBuffer& other) noexcept
@@ -387,8 +387,10 @@ private:
         adopt(Block{}, 0);
     }
 
-    // New storage of `capacity` bytes holding the first `keep` bytes.
-    void replaceStorage(size_type capacity, size_type keep)
+    // New storage of `capacity` bytes holding the first `keep` bytes. Kept
+    // out of the loops that grow a buffer now and then, where it would take
+    // the registers of the work done between.
+    [[gnu::noinline]] void replaceStorage(size_type capacity, size_type keep)
     {
         const Block block = allocateBlock(capacity, begin_, keep);
         if (keep > 0) {
@@ -456,6 +458,14 @@ private:
             std::memmove(begin_, from, count);
         }
         end_ = begin_ + count;
+    }
+
+    // memset, which an empty buffer's null data may not be given even for 0 bytes.
+    static void fill(std::uint8_t* at, std::uint8_t value, size_type count) noexcept
+    {
+        if (count > 0) {
+            std::memset(at, value, count);
+        }
     }
 
     void checkIndex(size_type i) const

@@ -242,8 +242,8 @@ void prepareGlyph(std::span<const std::uint8_t> data, int index, int width, int 
     letter.present = 1;
     letter.width = static_cast<std::uint8_t>(width);
     letter.height = static_cast<std::uint8_t>(height);
-    letter.pixels = PooledBuffer(pixelMemory);
-    letter.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    letter.pixels = PooledBuffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                 pixelMemory);
 }
 
 // The rows at `in` into the `width` x `height` pixels at `out`.

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quillfax {
@@ -84,6 +85,12 @@ const auto shrinkToFit = [](auto& b) {
     b.pop_back();
     b.shrink_to_fit();
 };
+const auto nothingIntoEmpty = [](auto& b) {
+    b.assign(0, std::uint8_t{6});
+    b.insert(b.end(), 0, std::uint8_t{5});
+    b.resize(0, std::uint8_t{4});
+    b = std::remove_reference_t<decltype(b)>(0, std::uint8_t{3});
+};
 const auto clearKeepsCapacity = [](auto& b) {
     b.clear();
     b.push_back(1);
@@ -116,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         STEPS("GrowFilled", 5, growFilled), STEPS("ShrinkThenGrowFilled", 5, shrinkThenGrowFilled),
         STEPS("AssignItsOwnTail", 8, assignOwnTail), STEPS("AssignMoreThanItHolds", 8, assignMore),
         STEPS("AssignFromAString", 2, assignFromAString), STEPS("ShrinkToFit", 9, shrinkToFit),
-        STEPS("ClearKeepsTheCapacity", 9, clearKeepsCapacity)),
+        STEPS("ClearKeepsTheCapacity", 9, clearKeepsCapacity),
+        STEPS("NothingIntoAnEmptyBuffer", 0, nothingIntoEmpty)),
     [](const testing::TestParamInfo<StepsCase>& param) { return std::string(param.param.name); });
 
 TEST(ByteBuffer, GrowingKeepsTheBytesBeforeAndLeavesTheNewOnesUnset)
