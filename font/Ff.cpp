@@ -251,8 +251,8 @@ void prepareGlyph(std::span<const std::uint8_t> data, int index, int width, int 
     letter.present = 1;
     letter.width = static_cast<std::uint8_t>(width);
     letter.height = static_cast<std::uint8_t>(height);
-    letter.pixels = PooledBuffer(pixelMemory);
-    letter.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    letter.pixels = PooledBuffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                 pixelMemory);
 }
 
 // The rows at `in` into the `width` x `height` pixels at `out`.
@@ -350,6 +350,17 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
         }
     }
     return font;
+}
+
+void requireFfAddressable(std::span<const std::uint8_t> widths, int height)
+{
+    std::size_t position = kFfHeaderSize;
+    for (std::size_t slot = 0; slot < widths.size(); ++slot) {
+        if (widths[slot] > 0 && position > kFfMaxOffset) {
+            throw UserError(ErrorKind::TooLarge, tooLargeMessage(static_cast<int>(slot), position));
+        }
+        position += glyphDataSize(widths[slot], height);
+    }
 }
 
 ByteBuffer encodeFf(const Ttipofont1& font)
