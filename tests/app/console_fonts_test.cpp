@@ -86,15 +86,20 @@ TEST_F(ConsoleFontTest, EveryConsoleFontImportsWithEveryGlyphsInkExact)
          test::toolPath(), kConsoleFonts},
         scratch_.path());
     EXPECT_EQ(sweep.exitCode, 0) << sweep.out << sweep.err;
-    // console-setup-linux alone has 456 of them.
+    // console-setup-linux alone has 456 of them in Debian 12; Debian 13's adds
+    // fonts of cells up to 118 x 64, some too large for a font file, which the
+    // sweep checks are refused as such.
     int swept = 0;
     int exact = 0;
+    int tooLarge = 0;
     ASSERT_EQ(std::sscanf(sweep.out.c_str() + sweep.out.find("swept "),
-                          "swept %d console fonts: %d imported", &swept, &exact),
-              2)
+                          "swept %d console fonts: %d imported with every glyph's ink exact; %d "
+                          "refused",
+                          &swept, &exact, &tooLarge),
+              3)
         << sweep.out;
-    EXPECT_GE(swept, 456);
-    EXPECT_EQ(exact, swept) << sweep.out;
+    EXPECT_GE(exact, 456);
+    EXPECT_EQ(exact + tooLarge, swept) << sweep.out;
     std::printf("%s", sweep.out.c_str());
 }
 

@@ -485,7 +485,8 @@ TEST_F(CollectionTest, AFaceItDoesNotHaveIsAnErrorListingThoseItHas)
 
 // The upright variable Inter: its file's name as Debian 12 and Debian 13 install it.
 constexpr PackagedFont kInterOfDebian12{"Inter", "Inter-roman.var.ttf", "fonts-inter-variable"};
-constexpr PackagedFont kInterOfDebian13{"Inter", "InterVariable.ttf", "fonts-inter-variable"};
+constexpr PackagedFont kInterOfDebian13{"Inter Variable", "InterVariable.ttf",
+                                        "fonts-inter-variable"};
 
 // Inter 3 names some instances in two words, Inter 4 in one ("Extra Light", "ExtraLight").
 constexpr const char* kInterInstances = "Thin, Extra ?Light, Light, Regular, Medium, Semi ?Bold, "
@@ -510,9 +511,10 @@ TEST_F(VariableFontTest, InstancePicksANamedInstanceAsFreeTypeRendersIt)
 {
     test::ToolRun result = run({"import", inter_, path("default.ff"), "--size", "16"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_THAT(result.err, ContainsRegex(std::string("quillfax-font: using the default instance "
-                                                      "of Inter; it has 9 named instances, ") +
-                                          kInterInstances + "; --instance NAME picks another\n"));
+    EXPECT_THAT(result.err,
+                ContainsRegex(std::string("quillfax-font: using the default instance "
+                                          "of Inter( Variable)?; it has 9 named instances, ") +
+                              kInterInstances + "; --instance NAME picks another\n"));
     for (const char* name : {"Thin", "Black"}) {
         SCOPED_TRACE(name);
         std::string given = name;

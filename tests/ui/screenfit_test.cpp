@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "tests/ui/EditorHarness.h"
+#include "tests/ui/WaitUntil.h"
 #include "ui/MainWindowControls.h"
 #include "ui/ValueListEditor.h"
 
@@ -142,7 +143,8 @@ void ScreenFitTest::atFullSizeNothingScrolls()
     QVERIFY(!scroll->verticalScrollBar()->isVisible());
     // Larger than its controls, nothing scrolls either, and they stay put.
     e.form.resize(1100, 790);
-    QTRY_COMPARE(e.form.size(), QSize(1100, 790));
+    waitUntil([&] { return e.form.size() == QSize(1100, 790); });
+    QCOMPARE(e.form.size(), QSize(1100, 790));
     QVERIFY(!scroll->horizontalScrollBar()->isVisible());
     QVERIFY(!scroll->verticalScrollBar()->isVisible());
     QCOMPARE(e.form.ClientArea->pos(), QPoint(0, 0));
@@ -167,7 +169,8 @@ void ScreenFitTest::smallWindowReachesEveryControl()
     placeAt(e.form, QPoint(700, 0));
     QVERIFY(e.show());
     e.form.resize(size);
-    QTRY_COMPARE(e.form.size(), size);
+    waitUntil([&] { return e.form.size() == size; });
+    QCOMPARE(e.form.size(), size);
     // The bars show or hide in posted events, and each bar shown narrows the view.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
@@ -221,9 +224,10 @@ void ScreenFitTest::scrollingTakesNoFocus()
     placeAt(e.form, QPoint(700, 0));
     e.form.resize(600, 400);
     QVERIFY(e.show());
-    QApplication::setActiveWindow(&e.form);
+    e.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&e.form));
-    QTRY_COMPARE(QApplication::focusWidget(), e.form.Edit1);
+    waitUntil([&] { return QApplication::focusWidget() == e.form.Edit1; });
+    QCOMPARE(QApplication::focusWidget(), e.form.Edit1);
     QScrollArea* scroll = e.form.ClientScroll;
     for (QWidget* w : {static_cast<QWidget*>(scroll), scroll->viewport(),
                        static_cast<QWidget*>(scroll->horizontalScrollBar()),
@@ -247,9 +251,10 @@ void ScreenFitTest::focusMovesIntoView()
     placeAt(e.form, QPoint(700, 0));
     e.form.resize(600, 400);
     QVERIFY(e.show());
-    QApplication::setActiveWindow(&e.form);
+    e.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&e.form));
-    QTRY_COMPARE(QApplication::focusWidget(), e.form.Edit1);
+    waitUntil([&] { return QApplication::focusWidget() == e.form.Edit1; });
+    QCOMPARE(QApplication::focusWidget(), e.form.Edit1);
     QScrollArea* scroll = e.form.ClientScroll;
     // Edit1 leads, Edit3 (x 799, beyond the view's 600 pixels) follows after five stops.
     for (int i = 0; i < 5; ++i) {
