@@ -96,7 +96,7 @@ QStringList describe(QMainWindow& window)
     for (const QAction* action : window.menuBar()->actions()) {
         describeMenu(action->menu(), out);
     }
-    QWidget* client = window.centralWidget();
+    QWidget* client = window.findChild<QWidget*>(QStringLiteral("ClientArea"));
     out << QStringLiteral("client %1").arg(client->objectName());
     for (const QWidget* control :
          client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -149,9 +149,10 @@ void ControlsFloorTest::holdsTheEditorsControls()
         QCOMPARE(actual[i], expected[i]);
     }
     // Every control of the window is there: 23 beside the menu bar and the client area.
-    QCOMPARE(
-        floor.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
-        23);
+    QCOMPARE(floor.findChild<QWidget*>(QStringLiteral("ClientArea"))
+                 ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                 .size(),
+             23);
     // Nor does the floor run the editor's start, which fills the colour box.
     QVERIFY(editor.form.ColorBox1->count() > 0);
     QCOMPARE(floor.findChild<QComboBox*>(QStringLiteral("ColorBox1"))->count(), 0);

@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QMainWindow window;
     buildMainWindowControls(window);
+    // Placed on the screen as the editor's start places its window.
+    fitToScreen(window);
     quitAfterFirstPaint(window);
     window.show();
     QApplication::exec();

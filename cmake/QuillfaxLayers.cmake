@@ -1,21 +1,35 @@
-# quillfax_add_layer(NAME [BELOW layer]) makes the static library quillfax_NAME
-# of the core folder NAME, whose CMakeLists lists its sources. The library links
-# the layer BELOW it (and through it those further down), and its include
-# directory holds nothing but a link named NAME to the folder: a layer sees
-# "NAME/..." and the folders below it, so an include that runs back up to a
-# layer above is a build error. Each header of the layer is also compiled on
-# its own (quillfax_NAME_headers), so that a header no source of the layer
-# includes is held to the same rule.
+# quillfax_include_folders(TARGET SCOPE folder ...) gives TARGET an include
+# directory of its own that holds nothing but a link to each named folder of
+# the tree ("ui", "tests/support", ...). The target sees "folder/..." and,
+# apart from those, only what the libraries it links make visible; a header
+# of any other folder is a build error.
+function(quillfax_include_folders target scope)
+  set(include_dir ${PROJECT_BINARY_DIR}/includes/${target})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${include_dir}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${include_dir}/${folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${include_dir})
+endfunction()
+
+# quillfax_add_layer(NAME [BELOW layer ...]) makes the static library
+# quillfax_NAME of the folder NAME, whose CMakeLists lists its sources (and
+# adds what the layer alone uses, such as an outside library linked PRIVATE).
+# The library links the layers BELOW it (and through them those further down),
+# and its include directory holds nothing but a link named NAME to the folder:
+# a layer sees "NAME/..." and the layers below it, so an include that runs back
+# up to a layer above, or sideways to one it does not link, is a build error.
+# Each header of the layer is also compiled on its own
+# (quillfax_NAME_headers), so that a header no source of the layer includes is
+# held to the same rule.
 function(quillfax_add_layer name)
-  cmake_parse_arguments(L "" "BELOW" "" ${ARGN})
-  set(include_dir ${PROJECT_BINARY_DIR}/layers/${name})
-  file(MAKE_DIRECTORY ${include_dir})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${name} ${include_dir}/${name} SYMBOLIC)
+  cmake_parse_arguments(L "" "" "BELOW" ${ARGN})
   add_library(quillfax_${name} STATIC)
-  target_include_directories(quillfax_${name} PUBLIC ${include_dir})
-  if(L_BELOW)
-    target_link_libraries(quillfax_${name} PUBLIC quillfax_${L_BELOW})
-  endif()
+  quillfax_include_folders(quillfax_${name} PUBLIC ${name})
+  foreach(below ${L_BELOW})
+    target_link_libraries(quillfax_${name} PUBLIC quillfax_${below})
+  endforeach()
   quillfax_set_warnings(quillfax_${name})
   add_subdirectory(${name})
 

@@ -184,10 +184,11 @@ private:
             result_.clipped.push_back(glyph.name);
             result_.clippedPixels += cut;
         }
-        const auto slot = static_cast<std::size_t>(glyphIndexOfCode(glyph.code));
-        result_.font.widths[slot] = letter.width;
-        result_.font.maxWidth = std::max(result_.font.maxWidth, letter.width);
-        result_.font.letters[slot] = std::move(letter);
+        const int index = glyphIndexOfCode(glyph.code);
+        const std::uint8_t cellWidth = letter.width;
+        result_.font.maxWidth = std::max(result_.font.maxWidth, cellWidth);
+        glyphAt(result_.font, index) = std::move(letter);
+        setLetterWidth(result_.font, index, cellWidth);
     }
 
     void refuseOrCount(const SourceGlyph& glyph, long long column, long long row,

@@ -67,8 +67,8 @@ public:
         }
         for (int glyph = 0; glyph < kGlyphSlots; ++glyph) {
             const auto slot = static_cast<std::size_t>(glyph);
-            font.widths[slot] = static_cast<std::uint8_t>(widths_[slot]);
             font.letters[slot] = letterOf(glyph, font.height);
+            setLetterWidth(font, glyph, static_cast<std::uint8_t>(widths_[slot]));
         }
         return font;
     }

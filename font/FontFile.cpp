@@ -31,6 +31,17 @@ std::string damagedFontMessage(const std::string& fileName, const std::string& w
     return "The font file \"" + fileName + "\" is damaged: " + what;
 }
 
+LoadedFont decodeFontFile(std::span<const std::uint8_t> file, const std::string& fileName)
+{
+    return namingDamage(fileName, [&] {
+        LoadedFont loaded;
+        loaded.unpacked = unpackContainer(file, fileName);
+        loaded.fileSize = file.size();
+        loaded.font = decodeFf(loaded.unpacked);
+        return loaded;
+    });
+}
+
 ByteBuffer readFontFileData(const std::string& fileName, FileSystem& fs)
 {
     return namingDamage(fileName, [&] { return readContainer(fileName, fs); });

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct LoadedFont {
 // (see readContainer and decodeFf), except that every Damaged one, from
 // whichever layer, reads `The font file "NAME" is damaged: WHAT`.
 LoadedFont openFontFile(const std::string& fileName, FileSystem& fs);
+
+// As openFontFile, for the bytes of the file `fileName` already read (see
+// readContainerBytes), by one who keeps them.
+LoadedFont decodeFontFile(std::span<const std::uint8_t> file, const std::string& fileName);
 
 // The unpacked data of the font file, read as openFontFile reads it (same
 // errors) but not decoded as FF data.

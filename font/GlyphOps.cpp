@@ -104,8 +104,7 @@ bool setGlyphWidth(Ttipofont1& font, int index, int newWidth)
     } else if (newWidth < width) {
         NarrowLetter(letter, width - newWidth);
     }
-    letter.width = static_cast<std::uint8_t>(newWidth);
-    font.widths[slot] = letter.width;
+    setLetterWidth(font, index, static_cast<std::uint8_t>(newWidth));
     return true;
 }
 
@@ -123,10 +122,9 @@ void putGlyph(Ttipofont1& font, int to, const TLetter& source)
     checkSlot(to);
     TLetter& target = font.letters[static_cast<std::size_t>(to)];
     target.present = source.present;
-    target.width = source.width;
+    setLetterWidth(font, to, source.width);
     target.height = source.height;
     target.pixels = source.pixels;  // a new array of its own
-    font.widths[static_cast<std::size_t>(to)] = source.width;
 }
 
 }  // namespace quillfax

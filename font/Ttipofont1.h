@@ -2,7 +2,7 @@
 // The font model: the one in-memory font of the editor. Plain data; the code
 // that uses it keeps these invariants:
 //   1. glyphCount is 0 before the first load and 128 after every load;
-//   2. letters[i].width == widths[i];
+//   2. letters[i].width == widths[i] (setLetterWidth writes both);
 //   3. every glyph's pixels hold width x height entries, and a glyph whose
 //      width is above 0 has the font height as its height;
 //   4. every pixel value is 0..3.
@@ -59,6 +59,15 @@ inline TLetter& glyphAt(Ttipofont1& font, int index)
 inline const TLetter& glyphAt(const Ttipofont1& font, int index)
 {
     return font.letters.at(static_cast<std::size_t>(index));
+}
+
+// The one writer of a glyph's width in a font: record `index` and entry
+// `index` of the width table take `width` together, so the two never differ.
+// The pixels are the caller's to fit. An index outside 0..127: std::out_of_range.
+inline void setLetterWidth(Ttipofont1& font, int index, std::uint8_t width)
+{
+    glyphAt(font, index).width = width;
+    font.widths[static_cast<std::size_t>(index)] = width;
 }
 
 // Glyph i stands for the character whose code is i + 1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "base/BoundedRead.h"
 #include "base/ByteOrder.h"
@@ -79,15 +80,22 @@ ByteBuffer unpackContainer(std::span<const std::uint8_t> file, const std::string
     return decoded;
 }
 
-ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
-                                std::size_t maxFileSize)
+std::vector<std::uint8_t> readContainerBytes(const std::string& fileName, FileSystem& fs,
+                                             std::size_t maxFileSize)
 {
-    const std::optional<std::vector<std::uint8_t>> bytes =
+    std::optional<std::vector<std::uint8_t>> bytes =
         readAtMost(fileName, maxFileSize, fs, ReadFrom::RegularFile);
     if (!bytes) {
         throw UserError(ErrorKind::TooLarge, tooLargeMessage(fileName, maxFileSize));
     }
-    return {unpackContainer(*bytes, fileName), bytes->size()};
+    return std::move(*bytes);
+}
+
+ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
+                                std::size_t maxFileSize)
+{
+    const std::vector<std::uint8_t> bytes = readContainerBytes(fileName, fs, maxFileSize);
+    return {unpackContainer(bytes, fileName), bytes.size()};
 }
 
 ByteBuffer readContainer(const std::string& fileName, FileSystem& fs, std::size_t maxFileSize)

@@ -57,6 +57,10 @@ struct ContainerFile {
 // Nothing outside the result changes.
 ContainerFile readContainerFile(const std::string& fileName, FileSystem& fs,
                                 std::size_t maxFileSize = kMadspackMaxFileSize);
+// The bytes of the file `fileName` as readContainerFile reads them, refused
+// as too large the same way, not unpacked.
+std::vector<std::uint8_t> readContainerBytes(const std::string& fileName, FileSystem& fs,
+                                             std::size_t maxFileSize = kMadspackMaxFileSize);
 ByteBuffer readContainer(const std::string& fileName, FileSystem& fs,
                          std::size_t maxFileSize = kMadspackMaxFileSize);
 

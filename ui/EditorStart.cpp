@@ -5,6 +5,7 @@
 #include "base/FileSystem.h"
 #include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
+#include "ui/MainWindowControls.h"
 #include "ui/Unit1.h"
 
 int runEditor(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow)
@@ -18,6 +19,7 @@ int runEditor(int argc, char** argv, const std::function<void(QWidget&)>& before
     TQtDialogs dialogs;
     quillfax::PosixFileSystem fileSystem;
     TForm1 Form1(dialogs, fileSystem);
+    fitToScreen(Form1);
     if (beforeShow) {
         beforeShow(Form1);
     }

@@ -6,8 +6,13 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSize>
 #include <QSpinBox>
+
+#include <algorithm>
+#include <utility>
 
 #include "ui/Dialogs.h"
 #include "ui/OemConversion.h"
@@ -115,14 +120,54 @@ TMainWindowControls buildMainWindowControls(QMainWindow& window)
     window.setFont(sansFont(11));
     buildMenu(window.menuBar(), controls);
 
-    auto* client = new QWidget(&window);
+    // The scroll area draws nothing of its own and takes no focus, so at full
+    // size the window is its client area alone.
+    auto* scroll = new QScrollArea(&window);
+    scroll->setObjectName(QStringLiteral("ClientScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    window.setCentralWidget(scroll);
+    auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));
-    window.setCentralWidget(client);
+    client->resize(kClientWidth, kClientHeight);
+    // In its place before the controls, so they are made with the window's font.
+    scroll->setWidget(client);
     buildControls(client, controls);
+    controls.ClientScroll = scroll;
+    controls.ClientArea = client;
 
     // The client area keeps its place and size whatever height the menu bar has.
     const int menuHeight = controls.MainMenu1->sizeHint().height();
     window.setGeometry(kClientOrigin.x(), kClientOrigin.y() - menuHeight, kClientWidth,
                        kClientHeight + menuHeight);
     return controls;
+}
+
+namespace {
+
+// The start of a window of `length` at `start` along one direction of an area
+// from `areaStart` of `areaLength`, and its length.
+std::pair<int, int> fitSpan(int start, int length, int areaStart, int areaLength)
+{
+    if (length > areaLength) {
+        return {areaStart, areaLength};
+    }
+    return {std::clamp(start, areaStart, areaStart + areaLength - length), length};
+}
+
+}  // namespace
+
+QRect fitIntoArea(const QRect& window, const QRect& area)
+{
+    const auto [x, width] = fitSpan(window.x(), window.width(), area.x(), area.width());
+    const auto [y, height] = fitSpan(window.y(), window.height(), area.y(), area.height());
+    return {x, y, width, height};
+}
+
+void fitToScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen != nullptr) {
+        window.setGeometry(fitIntoArea(window.geometry(), screen->availableGeometry()));
+    }
 }

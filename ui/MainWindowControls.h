@@ -11,11 +11,18 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QRect;
+class QScrollArea;
 class QSpinBox;
+class QWidget;
 class TPaintBox;
 class TValueListEditor;
 
 struct TMainWindowControls {
+    // The client area holds the controls at their places; the scroll area
+    // around it shows scroll bars only while the window is smaller than it.
+    QScrollArea* ClientScroll = nullptr;
+    QWidget* ClientArea = nullptr;
     TPaintBox* PaintBox = nullptr;           // the charset box
     TPaintBox* PaintBox_editchar = nullptr;  // the EditChar box
     QLabel* Label1 = nullptr;                // the selected glyph index, above the charset box
@@ -57,3 +64,12 @@ struct TMainWindowControls {
 // Names and titles `window`, gives it its menu, a client area with the
 // controls, and its place and size; the controls belong to the window.
 TMainWindowControls buildMainWindowControls(QMainWindow& window);
+
+// The place for a window of geometry `window` within `area`, the available
+// part of its screen: unchanged where it lies inside; moved inside where it
+// fits but leaves it; in a direction where it is larger than the area, the
+// area's extent from the area's edge.
+QRect fitIntoArea(const QRect& window, const QRect& area);
+
+// Gives `window` (not shown yet) the place fitIntoArea finds on its screen.
+void fitToScreen(QWidget& window);

@@ -22,6 +22,7 @@
 #include "font/FontFile.h"
 #include "font/GlyphOps.h"
 #include "font/Palette.h"
+#include "pack/Madspack.h"
 #include "ui/GlyphDrawing.h"
 #include "ui/MainWindowControls.h"
 #include "ui/OemConversion.h"
@@ -73,7 +74,7 @@ void TForm1::connectControls()
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(ValueListEditor1, &TValueListEditor::edited, this, [this] { setModified(true); });
+    connect(ValueListEditor1, &TValueListEditor::edited, this, [this] { keyMapModified_ = true; });
     connect(ValueListEditor1, &TValueListEditor::errorRaised, this,
             [this](const QString& message) { dialogs_.showError(this, message); });
 }
@@ -139,14 +140,17 @@ void TForm1::OpenFF1Click()
 
         // Nothing of the window's state changes until the whole file has
         // decoded, so a failed Open leaves the open font as it was.
+        // The bytes are kept as read, so that a save can tell another's save.
         const std::string fileName = QFile::encodeName(OpenDialog.FileName).toStdString();
-        quillfax::LoadedFont loaded = quillfax::openFontFile(fileName, fs_);
+        std::vector<std::uint8_t> bytes = quillfax::readContainerBytes(fileName, fs_);
+        quillfax::LoadedFont loaded = quillfax::decodeFontFile(bytes, fileName);
         font_ = std::move(loaded.font);
         unpacked_ = std::move(loaded.unpacked);
         currentFileName_ = fileName;
+        known_.knowOnly(std::move(bytes));
         workingDirectory_ =
             QFile::encodeName(QFileInfo(OpenDialog.FileName).absolutePath()).toStdString();
-        modified_ = false;
+        setModified(false);
 
         // The boxes show the new font even when its key map then fails to
         // load. A glyph still selected is shown as a pick shows it, so that
@@ -171,13 +175,50 @@ bool TForm1::saveFont()
     commitPendingKeyMapEdit();
     bool saved = false;
     runCommand([this, &saved] {
-        quillfax::saveFontFile(currentFileName_, font_, *unpacked_, fs_,
-                               [this](const std::string& notice) {
-                                   dialogs_.showMessage(this, QString::fromStdString(notice));
-                               });
+        if (!mayOverwrite()) {
+            return;
+        }
+        const auto written = [this] {
+            const quillfax::ByteBuffer file = quillfax::buildContainer(*unpacked_);
+            return std::vector<std::uint8_t>(file.begin(), file.end());
+        };
+        try {
+            quillfax::saveFontFile(currentFileName_, font_, *unpacked_, fs_,
+                                   [this](const std::string& notice) {
+                                       dialogs_.showMessage(this, QString::fromStdString(notice));
+                                   });
+        } catch (const quillfax::UserError&) {
+            known_.knowAlso(written());
+            throw;
+        }
+        known_.knowOnly(written());
+        fontModified_ = false;
 
         quillfax::SaveKeyMap(workingDirectory_, ValueListEditor1->keyMap(), fs_);
-        modified_ = false;
+        keyMapModified_ = false;
+        saved = true;
+    });
+    return saved;
+}
+
+bool TForm1::mayOverwrite()
+{
+    if (!known_.replacedByAnother(currentFileName_, fs_)) {
+        return true;
+    }
+    const QString name = QFileInfo(QFile::decodeName(currentFileName_.c_str())).fileName();
+    return dialogs_.confirm(this, QStringLiteral("\"%1\" was changed by another program since it "
+                                                 "was opened. Save over it? Its present content "
+                                                 "becomes \"%1.bak\".")
+                                      .arg(name));
+}
+
+bool TForm1::saveKeyMap()
+{
+    bool saved = false;
+    runCommand([this, &saved] {
+        quillfax::SaveKeyMap(workingDirectory_, ValueListEditor1->keyMap(), fs_);
+        keyMapModified_ = false;
         saved = true;
     });
     return saved;
@@ -227,13 +268,17 @@ bool TForm1::saveChangesFirst(const QString& before)
         return true;
     }
     commitPendingKeyMapEdit();
-    if (!modified_) {
+    if (!isModified()) {
         return true;
     }
-    const QString name = QFileInfo(QFile::decodeName(currentFileName_.c_str())).fileName();
+    // The question names what is unsaved: once the font is on disk, only the
+    // key map is left, and Yes writes it alone.
+    const QString name = fontModified_
+                             ? QFileInfo(QFile::decodeName(currentFileName_.c_str())).fileName()
+                             : QString::fromLatin1(quillfax::kKeyMapFileName);
     const QString question = QStringLiteral("Save changes to \"%1\" before %2?").arg(name, before);
     switch (dialogs_.askSaveChanges(this, question)) {
-    case TDialogs::SaveAnswer::Yes: return saveFont();
+    case TDialogs::SaveAnswer::Yes: return fontModified_ ? saveFont() : saveKeyMap();
     case TDialogs::SaveAnswer::No: return true;
     case TDialogs::SaveAnswer::Cancel: break;
     }
@@ -320,7 +365,7 @@ void TForm1::PaintBox_editcharMouseDown(int x, int y)
         std::uint8_t& pixel = letter->pixels[quillfax::pixelIndex(letter->width, at.x, at.y)];
         if (pixel != value) {
             pixel = static_cast<std::uint8_t>(value);
-            modified_ = true;
+            fontModified_ = true;
         }
         PaintBox_editchar->repaintNow();
         PaintBox->repaintNow();
@@ -352,7 +397,7 @@ void TForm1::Button2Click()
             return;
         }
         if (letter != before) {
-            modified_ = true;
+            fontModified_ = true;
         }
         PaintBox_editchar->repaintNow();
         PaintBox->repaintNow();
@@ -387,7 +432,7 @@ void TForm1::Button3Click()
         const TLetter before = quillfax::glyphAt(font_, target);
         quillfax::copyGlyph(font_, selected_, target);
         if (quillfax::glyphAt(font_, target) != before) {
-            modified_ = true;
+            fontModified_ = true;
         }
         // A font too large to encode keeps the copy in the model; the error
         // is reported and the unpacked data stays as it was.

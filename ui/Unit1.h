@@ -16,6 +16,7 @@
 #include "font/CellGeometry.h"
 #include "font/Ttipofont1.h"
 #include "ui/Dialogs.h"
+#include "ui/KnownFontFile.h"
 #include "ui/MainWindowControls.h"
 
 class TCanvas;
@@ -61,8 +62,16 @@ public:
     bool fontOpen() const { return unpacked_.has_value(); }
 
     // Whether the font or the key map changed since the last Open or save.
-    bool isModified() const { return modified_; }
-    void setModified(bool modified) { modified_ = modified; }
+    bool isModified() const { return fontModified_ || keyMapModified_; }
+    // Marks both as changed, or both as saved.
+    void setModified(bool modified)
+    {
+        fontModified_ = modified;
+        keyMapModified_ = modified;
+    }
+    // Each on its own: a save can write the font and fail on the key map.
+    bool isFontModified() const { return fontModified_; }
+    bool isKeyMapModified() const { return keyMapModified_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +87,12 @@ private:
     // Saves the font and then the key map as Save And Compress does; false
     // when either was not saved.
     bool saveFont();
+    // Whether the font may be saved over what is under its name now: where
+    // another program saved there since the window read or wrote it, the
+    // user is asked.
+    bool mayOverwrite();
+    // Saves the key map alone; false when it was not saved.
+    bool saveKeyMap();
     // Stores a cell still being typed in; a refusal is reported, not a stop.
     void commitPendingKeyMapEdit();
     // Replaces the list editor's rows with the key map of the font's folder.
@@ -100,5 +115,8 @@ private:
     std::string currentFileName_;
     std::string workingDirectory_;
     quillfax::CellSize cell_;
-    bool modified_ = false;
+    bool fontModified_ = false;
+    bool keyMapModified_ = false;
+    // What the window read from or wrote to currentFileName_.
+    TKnownFontFile known_;
 };

@@ -175,6 +175,8 @@ private slots:
     void failingSaves();
     void keyMapEditsAndTheSaveQuestion_data();
     void keyMapEditsAndTheSaveQuestion();
+    void exitAfterTheKeyMapFailed_data();
+    void exitAfterTheKeyMapFailed();
     void refusedCellEditIsReportedAndTheCommandGoesOn_data();
     void refusedCellEditIsReportedAndTheCommandGoesOn();
     void titlesStayReadableInBothColumns();
@@ -581,11 +583,96 @@ void KeyMapWindowTest::keyMapEditsAndTheSaveQuestion()
     QCOMPARE(e.dialogs.shownOf(Kind::SaveQuestion).size(), std::size_t{asked ? 1u : 0u});
     QVERIFY(!e.form.isVisible());
     if (asked) {
-        QCOMPARE(e.dialogs.shown.size(), std::size_t{1});
+        // Only the key map is unsaved: it is what the question names and all that Yes writes.
+        QCOMPARE(e.dialogs.transcript(),
+                 QStringList{"SaveQuestion: Save changes to \"movrel.txt\" before closing?"});
         QCOMPARE(e.dir.read(kFonts + "/movrel.txt"), (Bytes{0x01, 'a', 'b'}));
+        QCOMPARE(entriesOf(e, kFonts), (std::vector<std::string>{"a.FF", "movrel.txt"}));
     } else {
         QVERIFY(e.dialogs.shown.empty());
         QVERIFY(!e.dir.exists(kFonts + "/movrel.txt"));
+    }
+}
+
+void KeyMapWindowTest::exitAfterTheKeyMapFailed_data()
+{
+    QTest::addColumn<bool>("keyMapEdited");
+    QTest::addColumn<QString>(
+        "answer");  // "yes", "yes, fails again", "no", "cancel"; none: not asked
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("key map edited, Yes") << true << "yes" << true;
+    QTest::newRow("key map edited, Yes, the key map fails again")
+        << true << "yes, fails again" << false;
+    QTest::newRow("key map edited, No") << true << "no" << true;
+    QTest::newRow("key map edited, Cancel") << true << "cancel" << false;
+    QTest::newRow("only the font edited") << false << "" << true;
+}
+
+// A save that wrote the font and then failed on the key map leaves only the
+// key map unsaved: Exit asks about it alone and never writes the font again.
+void KeyMapWindowTest::exitAfterTheKeyMapFailed()
+{
+    QFETCH(bool, keyMapEdited);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string font = openFont(e, firstFont());
+    e.pick(1);
+    e.chooseColour(3);
+    e.clickEditChar(1, 1);
+    if (keyMapEdited) {
+        typeRows(e.form.ValueListEditor1, {{"a", "b"}});
+    }
+    const Bytes original = e.dir.read(kFonts + "/a.FF");
+    Ttipofont1 painted = firstFont();
+    painted.letters[1].pixels[0] = 3;
+    e.dialogs.clear();
+    e.fs.clearCalls();
+    e.fs.failAt(FsStep::CreateNew, 2);  // the font's temporary file, then the key map's
+    e.form.SaveAndCompress1Click();
+    QCOMPARE(e.dialogs.shownOf(Kind::Error).size(), std::size_t{1});
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), fontFileBytes(painted));
+    QCOMPARE(e.dir.read(kFonts + "/a.FF.bak"), original);
+    QCOMPARE(e.form.isModified(), keyMapEdited);
+
+    e.dialogs.clear();
+    e.fs.clearCalls();
+    if (answer.startsWith("yes")) {
+        e.dialogs.saveAnswers.push_back(Answer::Yes);
+    } else if (answer == "no") {
+        e.dialogs.saveAnswers.push_back(Answer::No);
+    } else if (answer == "cancel") {
+        e.dialogs.saveAnswers.push_back(Answer::Cancel);
+    }
+    if (answer == "yes, fails again") {
+        e.fs.failAt(FsStep::CreateNew, 1);
+    }
+    e.form.Exit1->trigger();
+
+    QStringList expected;
+    if (!answer.isEmpty()) {
+        expected.append("SaveQuestion: Save changes to \"movrel.txt\" before closing?");
+    }
+    const QStringList shown = e.dialogs.transcript();
+    QCOMPARE(shown.mid(0, 1), expected);
+    QCOMPARE(shown.size(), expected.size() + (answer == "yes, fails again" ? 1 : 0));
+    QCOMPARE(e.dialogs.unanswered, 0);
+    QCOMPARE(!e.form.isVisible(), closes);
+    QCOMPARE(e.form.isModified(), keyMapEdited && answer != "yes");
+
+    // The font file and its backup stay as the save left them.
+    const auto& calls = e.fs.calls();
+    QVERIFY(std::none_of(calls.begin(), calls.end(), [&](const quillfax::test::FsCall& call) {
+        return call.path == font || call.target == font;
+    }));
+    QCOMPARE(e.dir.read(kFonts + "/a.FF"), fontFileBytes(painted));
+    QCOMPARE(e.dir.read(kFonts + "/a.FF.bak"), original);
+    QCOMPARE(e.dir.exists(kFonts + "/movrel.txt"), answer == "yes");
+    if (answer == "yes") {
+        QCOMPARE(e.dir.read(kFonts + "/movrel.txt"), (Bytes{0x01, 'a', 'b'}));
     }
 }
 

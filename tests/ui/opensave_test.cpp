@@ -1,17 +1,20 @@
 // Open and Save And Compress through answered dialogs on real files, and the
 // faults they mend: a file that is no container, a failed Open, unsaved
-// changes, and a save with no font open.
+// changes, a font another program saved meanwhile, and a save with no font open.
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QTest>
 
+#include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "font/Ff.h"
 #include "pack/Madspack.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/EditorHarness.h"
 #include "ui/ValueListEditor.h"
 
@@ -67,6 +70,24 @@ Ttipofont1 firstFontPainted()
     return font;
 }
 
+// Every regular file of the folder with its bytes, and the other names.
+std::map<std::string, std::vector<std::uint8_t>> folderContent(const quillfax::test::TempDir& dir)
+{
+    std::map<std::string, std::vector<std::uint8_t>> content;
+    for (const std::string& name : dir.entries()) {
+        content[name] = std::filesystem::is_regular_file(dir.file(name))
+                            ? dir.read(name)
+                            : std::vector<std::uint8_t>{};
+    }
+    return content;
+}
+
+QString changedOnDiskQuestion(const QString& name)
+{
+    return "\"" + name + "\" was changed by another program since it was opened. Save over it? " +
+           "Its present content becomes \"" + name + ".bak\".";
+}
+
 }  // namespace
 
 class OpenSaveTest : public QObject {
@@ -89,6 +110,9 @@ private slots:
     void unsavedChanges();
     void whatCountsAsAChange_data();
     void whatCountsAsAChange();
+    void fontChangedOnDisk_data();
+    void fontChangedOnDisk();
+    void exitWithTheFontChangedOnDisk();
     void saveWithNoFontOpen();
 };
 
@@ -518,6 +542,146 @@ void OpenSaveTest::whatCountsAsAChange()
     e.dialogs.saveAnswers.push_back(Answer::No);
     e.openPath(e.dir.file("font.FF"));
     QVERIFY(!e.form.isModified());
+}
+
+void OpenSaveTest::fontChangedOnDisk_data()
+{
+    QTest::addColumn<QString>("change");  // what happens to the file between the two saves
+    QTest::addColumn<bool>("ownSave");    // the window saved the font once before the change
+    QTest::addColumn<QString>("answer");  // "yes", "no"; none: not asked
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("nothing") << "nothing" << false << "" << true;
+    QTest::newRow("nothing since the window's own save") << "nothing" << true << "" << true;
+    QTest::newRow("nothing since the window's save that failed after taking the name")
+        << "nothing" << true << "" << true;
+    QTest::newRow("the same bytes saved again") << "same bytes" << false << "" << true;
+    QTest::newRow("another font saved, Yes") << "another font" << false << "yes" << true;
+    QTest::newRow("another font saved, No") << "another font" << false << "no" << false;
+    QTest::newRow("another font saved after the window's own save, No")
+        << "another font" << true << "no" << false;
+    QTest::newRow("one byte changed") << "one byte" << false << "no" << false;
+    QTest::newRow("another window saved it, Yes") << "another window" << false << "yes" << true;
+    QTest::newRow("larger than any font file") << "too large" << false << "no" << false;
+    QTest::newRow("cannot be read") << "unreadable" << false << "no" << false;
+    QTest::newRow("removed") << "removed" << false << "" << true;
+    QTest::newRow("a folder now, which the save refuses") << "folder" << false << "" << false;
+}
+
+// A save asks before it puts aside what someone else saved under the name
+// since the window read or wrote it; Yes saves as always, No touches nothing
+// and keeps the edits.
+void OpenSaveTest::fontChangedOnDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, ownSave);
+    QFETCH(QString, answer);
+    QFETCH(bool, saved);
+
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string path = openAndPaint(e);
+    if (ownSave) {
+        if (QString(QTest::currentDataTag()).contains("failed")) {
+            // The rename is made and its folder sync then fails.
+            e.fs.failAt(FsStep::SyncFolder, e.fs.count(FsStep::SyncFolder) + 1);
+        }
+        e.form.SaveAndCompress1Click();
+        QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
+        e.chooseColour(2);
+        e.clickEditChar(1, 1);
+        QVERIFY(e.form.isModified());
+    }
+    e.dialogs.clear();
+
+    const std::string name = "font.FF";
+    if (change == "same bytes") {
+        e.dir.write(name, e.dir.read(name));
+    } else if (change == "another font") {
+        quillfax::test::writeFontFile(path, secondFont());
+    } else if (change == "one byte") {
+        std::vector<std::uint8_t> bytes = e.dir.read(name);
+        bytes.back() ^= 1;
+        e.dir.write(name, bytes);
+    } else if (change == "another window") {
+        EditorHarness other;
+        other.openPath(path);
+        other.pick(3);
+        other.form.udWidth->setValue(1);
+        other.form.Button2Click();
+        other.form.SaveAndCompress1Click();
+        QVERIFY(other.dialogs.shownOf(Kind::Error).empty());
+    } else if (change == "too large") {
+        std::filesystem::resize_file(path, quillfax::kMadspackMaxFileSize + 1);
+    } else if (change == "unreadable") {
+        e.fs.failAt(FsStep::Read, e.fs.count(FsStep::Read) + 1);
+    } else if (change == "removed") {
+        std::filesystem::remove(path);
+    } else if (change == "folder") {
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+    }
+    const auto before = folderContent(e.dir);
+    const Ttipofont1 edited = e.form.font();
+    if (!answer.isEmpty()) {
+        e.dialogs.confirmAnswers.push_back(answer == "yes");
+    }
+    e.form.SaveAndCompress1->trigger();
+
+    const auto questions = e.dialogs.shownOf(Kind::Confirm);
+    QCOMPARE(questions.size(), std::size_t{answer.isEmpty() ? 0u : 1u});
+    if (!questions.empty()) {
+        QCOMPARE(questions[0].text, changedOnDiskQuestion("font.FF"));
+    }
+    QCOMPARE(e.dialogs.unanswered, 0);
+    QVERIFY(e.form.font() == edited);
+    QCOMPARE(e.form.isModified(), !saved);
+    if (saved) {
+        QCOMPARE(e.dir.read(name), fontFileBytes(edited));
+        if (change != "removed") {
+            QCOMPARE(e.dir.read(name + ".bak"), before.at(name));
+        }
+        QVERIFY(e.dialogs.shownOf(Kind::Error).empty());
+
+        // What the window wrote is its own: the next save asks nothing.
+        e.dialogs.clear();
+        e.form.SaveAndCompress1Click();
+        QVERIFY(e.dialogs.shown.empty());
+    } else {
+        QCOMPARE(folderContent(e.dir), before);
+        QCOMPARE(e.dialogs.shownOf(Kind::Error).size(), std::size_t{answer.isEmpty() ? 1u : 0u});
+    }
+}
+
+// Exit's Yes goes through the same question; its No keeps the window open
+// with its edits, and a later Yes to both saves and closes.
+void OpenSaveTest::exitWithTheFontChangedOnDisk()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string path = openAndPaint(e);
+    quillfax::test::writeFontFile(path, secondFont());
+    const std::vector<std::uint8_t> theirs = e.dir.read("font.FF");
+
+    e.dialogs.saveAnswers.push_back(Answer::Yes);
+    e.dialogs.confirmAnswers.push_back(false);
+    e.form.Exit1->trigger();
+    QCOMPARE(e.dialogs.transcript(),
+             (QStringList{"SaveQuestion: Save changes to \"font.FF\" before closing?",
+                          "Confirm: " + changedOnDiskQuestion("font.FF")}));
+    QVERIFY(e.form.isVisible());
+    QVERIFY(e.form.isModified());
+    QVERIFY(e.form.font() == firstFontPainted());
+    QCOMPARE(e.dir.entries(), std::vector<std::string>{"font.FF"});
+    QCOMPARE(e.dir.read("font.FF"), theirs);
+
+    e.dialogs.saveAnswers.push_back(Answer::Yes);
+    e.dialogs.confirmAnswers.push_back(true);
+    e.form.Exit1->trigger();
+    QVERIFY(!e.form.isVisible());
+    QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
+    QCOMPARE(e.dir.read("font.FF.bak"), theirs);
+    QCOMPARE(e.dialogs.unanswered, 0);
 }
 
 void OpenSaveTest::saveWithNoFontOpen()

@@ -135,7 +135,7 @@ void StartupTest::controls()
     EditorHarness e;
     auto* control = e.form.findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
-    QCOMPARE(control->parentWidget(), e.form.centralWidget());
+    QCOMPARE(control->parentWidget(), e.form.ClientArea);
     if (auto* label = qobject_cast<QLabel*>(control)) {
         // A label keeps its place, and grows where its text needs more room.
         QCOMPARE(label->pos(), geometry.topLeft());
@@ -276,9 +276,9 @@ void StartupTest::captionsDoNotRunIntoOtherControls()
     EditorHarness e;
     QVERIFY(e.show());
     const QList<QWidget*> controls =
-        e.form.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        e.form.ClientArea->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QLabel* label :
-         e.form.centralWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+         e.form.ClientArea->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QRect text(label->pos(), label->sizeHint());
         QVERIFY2(label->geometry().contains(text), qPrintable(label->objectName()));
         for (QWidget* other : controls) {
@@ -295,8 +295,8 @@ void StartupTest::clientAreaSizeAndPlace()
 {
     EditorHarness e;
     QVERIFY(e.show());
-    QCOMPARE(e.form.centralWidget()->size(), QSize(977, 686));
-    QCOMPARE(e.form.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(274, 200));
+    QCOMPARE(e.form.ClientArea->size(), QSize(977, 686));
+    QCOMPARE(e.form.ClientArea->mapToGlobal(QPoint(0, 0)), QPoint(274, 200));
     QCOMPARE(e.form.centralWidget()->y(), e.form.menuBar()->height());
 }
 

@@ -190,15 +190,14 @@ private:
 
     void storeGlyph()
     {
-        const auto slot = static_cast<std::size_t>(glyphIndexOfCode(code_));
+        const int index = glyphIndexOfCode(code_);
         const auto width = static_cast<std::uint8_t>(width_);
-        TLetter& letter = font_.letters[slot];
+        TLetter& letter = glyphAt(font_, index);
         letter.present = 1;
-        letter.width = width;
+        setLetterWidth(font_, index, width);
         letter.height = font_.height;
         letter.pixels = std::move(pixels_);
         pixels_ = {};
-        font_.widths[slot] = width;
         font_.maxWidth = std::max(font_.maxWidth, width);
         anyGlyph_ = true;
         code_ = 0;
