@@ -5,9 +5,13 @@
 #include <utility>
 
 #include "base/BoundedRead.h"
+#include "exchange/CellFont.h"
 #include "exchange/FreeTypeImport.h"
+#include "exchange/Gzip.h"
 #include "exchange/ImportError.h"
+#include "exchange/Psf.h"
 #include "exchange/SheetPng.h"
+#include "exchange/UnifontHex.h"
 
 namespace quillfax {
 namespace {
@@ -46,8 +50,25 @@ FontImport importFont(std::span<const std::uint8_t> file, const std::string& fil
     if (file.empty()) {
         throw importError(fileName, "it is empty");
     }
+    if (isGzipFile(file)) {
+        const std::vector<std::uint8_t> data = gunzipWithin(file, kImportMaxFileSize, fileName);
+        if (data.empty()) {
+            throw importError(fileName, "decompressed it is empty");
+        }
+        // One layer: a gzip inside a gzip would let each layer hold another.
+        if (isGzipFile(data)) {
+            throw importError(fileName, "it is compressed twice with gzip, as no font is");
+        }
+        return importFont(data, fileName, options);
+    }
     if (isGlyphSheetFile(file)) {
         return {decodeSheetPng(file, fileName), {}};
+    }
+    if (isPsfFile(file)) {
+        return importCellFont(decodePsf(file, fileName), fileName, options);
+    }
+    if (isUnifontHexFile(file)) {
+        return importCellFont(decodeUnifontHex(file, fileName), fileName, options);
     }
     return importWithFreeType(file, fileName, options);
 }

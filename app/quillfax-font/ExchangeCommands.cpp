@@ -29,8 +29,8 @@ const char* const kExchangeCommandsHelp =
     "                   level whose ink it is under --inks, so ink 1 is full black\n"
     "  export FILE OUT.png\n"
     "                   write the font as a glyph sheet (below)\n"
-    "  import IN FONT [--size PX] [--mono] [--overhang fit|clip|refuse]\n"
-    "                 [--inks A,B,C]\n"
+    "  import IN FONT [--size PX] [--face N] [--instance NAME] [--mono]\n"
+    "                 [--overhang fit|clip|refuse] [--inks A,B,C]\n"
     "                   read a font of another program and write it to the font file\n"
     "                   FONT as Save And Compress does (a previous FONT is kept as\n"
     "                   FONT.bak; FONT need not exist). IN is told by its content: a\n"
@@ -70,7 +70,12 @@ const char* const kExchangeOptionsHelp =
     "                   the preview's background and inks 1 to 3 as RRGGBB in hex\n"
     "  --size PX        the pixel size to render an outline font at (FreeType's\n"
     "                   size of the em square), needed for outline fonts; in a file\n"
-    "                   of several bitmap sizes, the one PX pixels high\n"
+    "                   of several bitmap sizes, the one of pixel size PX (or, where\n"
+    "                   none has it, of a cell PX pixels high)\n"
+    "  --face N         the face of a collection (.ttc, .otc, .dfont) to import,\n"
+    "                   counted from 0; the first without it, named in a message\n"
+    "  --instance NAME  the named instance of a variable font to import, as Bold\n"
+    "                   (case ignored); the default instance without it\n"
     "  --mono           render an outline font without anti-aliasing\n"
     "  --overhang fit   (the default) lose no ink: the font's rows run from the\n"
     "                   highest ink (at least the ascent) to the lowest (at least\n"
@@ -153,6 +158,26 @@ std::string takeSize(const std::string& value, ToolOptions& options)
     return "";
 }
 
+std::string takeFace(const std::string& value, ToolOptions& options)
+{
+    long face = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), face);
+    if (error != std::errc{} || end != value.data() + value.size() || face < 0 || face > 0xFFFF) {
+        return "--face takes the number of a face, from 0, not \"" + value + "\"";
+    }
+    options.exchange.import.face = face;
+    return "";
+}
+
+std::string takeInstance(const std::string& value, ToolOptions& options)
+{
+    if (value.empty()) {
+        return "--instance takes the name of an instance, as Bold";
+    }
+    options.exchange.import.instance = value;
+    return "";
+}
+
 std::string takeMono(const std::string&, ToolOptions& options)
 {
     options.exchange.import.mono = true;
@@ -184,8 +209,10 @@ std::string takeInks(const std::string& value, ToolOptions& options)
 }
 
 constexpr ToolOption kOptions[] = {
-    {"--scale", false, takeScale}, {"--colours", false, takeColours},   {"--size", false, takeSize},
-    {"--mono", true, takeMono},    {"--overhang", false, takeOverhang}, {"--inks", false, takeInks},
+    {"--scale", false, takeScale},       {"--colours", false, takeColours},
+    {"--size", false, takeSize},         {"--face", false, takeFace},
+    {"--instance", false, takeInstance}, {"--mono", true, takeMono},
+    {"--overhang", false, takeOverhang}, {"--inks", false, takeInks},
 };
 
 // --- commands ---------------------------------------------------------------
@@ -288,7 +315,10 @@ void runImport(ToolArgs args, const ToolOptions& options, std::ostream&, std::os
         }
         throw;
     }
-    // Told once the font is saved: what the import left out or changed.
+    // Told once the font is saved: what the import took, left out or changed.
+    for (const std::string& choice : imported.choices) {
+        err << kProgram << ": " << choice << '\n';
+    }
     for (const std::string& notice : imported.notices) {
         printWarning(err, notice);
     }

@@ -19,10 +19,11 @@ namespace quillfax {
 struct ExchangeOptions {
     int scale = 1;                                        // --scale N, for preview
     std::optional<std::array<std::uint32_t, 4>> colours;  // --colours C0,C1,C2,C3 (0xRRGGBB)
-    ImportOptions import;  // --size, --mono, --overhang and --inks, for import (--inks for export)
+    // --size, --face, --instance, --mono, --overhang and --inks, for import (--inks for export)
+    ImportOptions import;
 };
 
-// --scale, --colours, --size, --mono, --overhang and --inks.
+// --scale, --colours, --size, --face, --instance, --mono, --overhang and --inks.
 std::span<const ToolOption> exchangeOptions();
 
 // The entries of the help's command list for these commands.

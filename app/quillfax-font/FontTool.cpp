@@ -34,7 +34,7 @@ struct Command {
     // What is wrong with the arguments beyond their count, "" when nothing.
     std::string (*usageProblem)(ToolArgs, const ToolOptions&) = nullptr;
     // The options the command takes, by name.
-    std::array<const char*, 4> options{};
+    std::array<const char*, 6> options{};
     // argumentCount is the least; more may follow.
     bool moreArguments = false;
     // The exit status when the command fails.
@@ -57,7 +57,11 @@ constexpr Command kCommands[] = {
     {"unpack", 2, succeeds<runUnpack>},
     {"pack", 2, succeeds<runPack>},
     {"export", 2, succeeds<runExport>, exportUsageProblem, {"--inks"}},
-    {"import", 2, succeeds<runImport>, nullptr, {"--size", "--mono", "--overhang", "--inks"}},
+    {"import",
+     2,
+     succeeds<runImport>,
+     nullptr,
+     {"--size", "--face", "--instance", "--mono", "--overhang", "--inks"}},
     {"preview", 3, succeeds<runPreview>, previewUsageProblem, {"--scale", "--colours"}},
     {"edit", 3, succeeds<runEdit>, editUsageProblem, {}, true},
     {"copy", 3, succeeds<runCopy>, copyUsageProblem, {"--to"}},
@@ -151,6 +155,33 @@ std::string takeOptions(const Command& command, std::vector<std::string>& args,
     return "";
 }
 
+// An argument left after the command's options were taken that looks like an
+// option ("--szie") is a mistyped one, not a file name.
+std::string unknownOption(const Command& command, const std::vector<std::string>& args)
+{
+    const auto option = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+        return a.size() > 2 && a.rfind("--", 0) == 0;
+    });
+    if (option == args.end()) {
+        return "";
+    }
+    std::vector<std::string> names;
+    for (const char* name : command.options) {
+        if (name != nullptr) {
+            names.emplace_back(name);
+        }
+    }
+    std::string takes;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        takes += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    const std::string name = option->substr(0, option->find('='));
+    return std::string(command.name) + " has no option " + name +
+           (names.empty()
+                ? "; it takes none"
+                : (names.size() == 1 ? "; its option is " : "; its options are ") + takes);
+}
+
 std::string argumentCountProblem(const Command& command, std::size_t given)
 {
     const std::size_t count = command.argumentCount;
@@ -189,6 +220,9 @@ std::string readInvocation(ToolArgs args, Invocation& invocation)
     invocation.args.assign(args.begin() + 1, args.end());
     std::vector<GivenOption> given;
     std::string problem = takeOptions(*command, invocation.args, given);
+    if (problem.empty()) {
+        problem = unknownOption(*command, invocation.args);
+    }
     if (problem.empty()) {
         problem = argumentCountProblem(*command, invocation.args.size());
     }

@@ -73,16 +73,49 @@ SourceFont parseSourceBdf(const std::string& text)
 
 std::map<int, SourceGlyph> renderOutlineGlyphs(const std::string& fontPath, int pixels, bool mono)
 {
+    return renderFaceGlyphs(fontPath, 0, pixels, mono, SourceCodes::Windows1252);
+}
+
+long namedInstanceIndex(const std::string& fontPath, const std::string& name)
+{
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0 ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+        throw std::runtime_error("FreeType cannot open " + fontPath);
+    }
+    long found = 0;
+    for (long i = 1; i <= face->style_flags >> 16 && found == 0; ++i) {
+        FT_Face instance = nullptr;
+        if (FT_New_Face(library, fontPath.c_str(), i << 16, &instance) == 0) {
+            if (instance->style_name != nullptr && name == instance->style_name) {
+                found = i << 16;
+            }
+            FT_Done_Face(instance);
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return found;
+}
+
+std::map<int, SourceGlyph> renderFaceGlyphs(const std::string& fontPath, long faceIndex, int pixels,
+                                            bool mono, SourceCodes codes)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 ||
+        FT_New_Face(library, fontPath.c_str(), faceIndex, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0 ||
+        (codes == SourceCodes::OwnEncoding &&
+         FT_Select_Charmap(face, FT_ENCODING_ADOBE_CUSTOM) != 0)) {
         throw std::runtime_error("FreeType cannot open " + fontPath);
     }
     std::map<int, SourceGlyph> glyphs;
     for (int code = 1; code <= kGlyphSlots; ++code) {
-        const FT_UInt index =
-            FT_Get_Char_Index(face, ansiToUnicode(static_cast<std::uint8_t>(code)));
+        const FT_UInt index = FT_Get_Char_Index(
+            face, codes == SourceCodes::OwnEncoding
+                      ? static_cast<FT_ULong>(code)
+                      : static_cast<FT_ULong>(ansiToUnicode(static_cast<std::uint8_t>(code))));
         if (index == 0 ||
             FT_Load_Glyph(face, index, mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT) != 0 ||
             FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {

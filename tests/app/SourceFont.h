@@ -35,6 +35,19 @@ SourceFont parseSourceBdf(const std::string& text);
 // rendered anti-aliased or in 1 bit, by Unicode (Windows-1252 for the codes).
 std::map<int, SourceGlyph> renderOutlineGlyphs(const std::string& fontPath, int pixels, bool mono);
 
+// How renderFaceGlyphs finds the glyph of code c: by the Unicode character of
+// byte c of Windows-1252, or at c of the font's own (Adobe custom) encoding.
+enum class SourceCodes { Windows1252, OwnEncoding };
+
+// Those of face `face` of the file, FreeType's index: the face in the low 16
+// bits, a named instance (from 1) above them.
+std::map<int, SourceGlyph> renderFaceGlyphs(const std::string& fontPath, long face, int pixels,
+                                            bool mono, SourceCodes codes);
+
+// The FreeType index of the named instance `name` of a variable font, 0 when
+// it has none of that name.
+long namedInstanceIndex(const std::string& fontPath, const std::string& name);
+
 // The first column of the imported glyph's cell, in the source's x: the
 // leftmost of its ink and its origin.
 int cellLeftOf(const SourceGlyph& glyph);

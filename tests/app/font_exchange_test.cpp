@@ -129,7 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "import takes 2 arguments, 3 given"},
         UsageCase{"SizeOfExport",
                   {"export", "font.ff", "out.bdf", "--size", "9"},
-                  "export takes 2 arguments, 4 given"},
+                  "export has no option --size; its option is --inks"},
+        UsageCase{"MisspeltOption",
+                  {"import", "in.ttf", "font.ff", "--szie", "3"},
+                  "import has no option --szie; its options are --size, --face, --instance, "
+                  "--mono, --overhang and --inks"},
+        UsageCase{"MisspeltOptionWithItsValue",
+                  {"import", "--szie=3", "in.ttf", "font.ff"},
+                  "import has no option --szie; its options are --size, --face, --instance, "
+                  "--mono, --overhang and --inks"},
+        UsageCase{"OptionOfACommandWithoutOptions",
+                  {"info", "font.ff", "--verbose"},
+                  "info has no option --verbose; it takes none"},
+        UsageCase{"FaceNotANumber",
+                  {"import", "in.ttc", "font.ff", "--face", "first"},
+                  "--face takes the number of a face, from 0, not \"first\""},
+        UsageCase{"FaceNegative",
+                  {"import", "in.ttc", "font.ff", "--face=-1"},
+                  "--face takes the number of a face, from 0, not \"-1\""},
+        UsageCase{"InstanceEmpty",
+                  {"import", "in.ttf", "font.ff", "--instance="},
+                  "--instance takes the name of an instance, as Bold"},
         UsageCase{"ImportWithoutFont", {"import", "in.bdf"}, "import takes 2 arguments, 1 given"},
         UsageCase{"ImportToAnEmptyName", {"import", "in.bdf", ""}, "a file name is empty"},
         UsageCase{"PreviewWithoutText",
@@ -158,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--scale needs a value"},
         UsageCase{"ScaleOfAnotherCommand",
                   {"export", "font.ff", "out.png", "--scale", "2"},
-                  "export takes 2 arguments, 4 given"}),
+                  "export has no option --scale; its option is --inks"}),
     CaseName{});
 
 TEST_F(ExchangeTest, HelpDescribesTheExchangeCommands)
@@ -167,8 +187,9 @@ TEST_F(ExchangeTest, HelpDescribesTheExchangeCommands)
     EXPECT_EQ(result.exitCode, 0);
     for (const char* text :
          {"export FILE OUT.bdf [--inks A,B,C]", "export FILE OUT.png",
-          "import IN FONT [--size PX] [--mono] [--overhang fit|clip|refuse]\n"
-          "                 [--inks A,B,C]",
+          "import IN FONT [--size PX] [--face N] [--instance NAME] [--mono]\n"
+          "                 [--overhang fit|clip|refuse] [--inks A,B,C]",
+          "--face N         the face of a collection", "--instance NAME  the named instance",
           "preview FILE TEXT OUT.png [--scale N]", "--overhang fit   (the default) lose no ink",
           "The\n                   default 3,2,1 makes full coverage ink 1",
           "Cell k (column k % 16, row k / 16"}) {
@@ -337,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInputCase{"BdfGlyph300PixelsWide", "in.bdf", bdfWithAWideGlyph,
                      "code 3 would be 300 pixels wide; a font file holds widths of 0 to 255"},
-        BadInputCase{"TruncatedBdf", "in.bdf", cutBdf, "FreeType cannot read it as a font"},
+        BadInputCase{"TruncatedBdf", "in.bdf", cutBdf,
+                     "FreeType finds it damaged or cut short: Font glyphs corrupted"},
         BadInputCase{"NoGlyphInRange", "in.bdf", bdfOutsideTheCodes,
                      "it has no glyph for any of the codes 1 to 128"},
         // The content tells the kind, not the name.
@@ -352,8 +374,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"PngThatIsNotOurs", "in.png", somePicture,
                      "this is not a glyph sheet of quillfax-font"},
         BadInputCase{"Jpeg", "in.png", jpegStart,
-                     "FreeType cannot read it as a font (BDF, PCF, .FON, .FNT, TrueType or "
-                     "OpenType), nor is it a glyph sheet PNG: "},
+                     "FreeType cannot read it as a font (BDF, PCF, PSF, Unifont .hex, .FON, .FNT, "
+                     "TrueType, OpenType, Type 1, WOFF, WOFF2 or .dfont, any of them also "
+                     "gzip-compressed), nor is it a glyph sheet PNG: unknown file format"},
         BadInputCase{"Empty", "in.png", [] { return Bytes{}; }, "it is empty"}),
     CaseName{});
 
@@ -362,7 +385,7 @@ TEST_F(ExchangeTest, ATruncatedBdfGivesFreeTypesReasonAndWritesNothing)
     writeFileBytes(path("in.bdf"), cutBdf());
     const ToolRun result = run({"import", path("in.bdf"), path("font.ff")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("FreeType cannot read it as a font"));
+    EXPECT_THAT(result.err, HasSubstr("FreeType finds it damaged or cut short: "));
     EXPECT_TRUE(folder() == (std::set<std::string>{"in.bdf"}));
 }
 

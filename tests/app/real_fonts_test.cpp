@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "tests/app/ToolTest.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestUtil.h"
+#include "tests/support/TrueTypeFont.h"
 
 namespace quillfax {
 namespace {
@@ -29,6 +31,7 @@ namespace {
 using test::CaseName;
 using test::SourceGlyph;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kX11Fonts = "/usr/share/fonts/X11/";
 constexpr const char* kPcf2Bdf = "/usr/bin/pcf2bdf";
@@ -316,6 +319,227 @@ TEST_F(RealFontTest, AnOutlineFontNeedsASize)
     EXPECT_TRUE(folder().empty());
 }
 
+// --- symbol fonts, collections, variable fonts ---------------------------------
+
+constexpr const char* kUrwType1 = "/usr/share/fonts/type1/urw-base35/";
+constexpr const char* kUrwOpenType = "/usr/share/fonts/opentype/urw-base35/";
+
+std::vector<std::uint8_t> fileBytes(const std::string& path)
+{
+    const auto bytes = test::readFileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::set<int> presentCodes(const Ttipofont1& font)
+{
+    std::set<int> codes;
+    for (int code = 1; code <= kGlyphSlots; ++code) {
+        if (font.letters[static_cast<std::size_t>(glyphIndexOfCode(code))].present != 0) {
+            codes.insert(code);
+        }
+    }
+    return codes;
+}
+
+struct SymbolCase {
+    const char* name;
+    std::string type1;
+    std::string openType;
+};
+
+class SymbolFontTest : public RealFontTest, public ::testing::WithParamInterface<SymbolCase> {
+protected:
+    void SetUp() override
+    {
+        for (const std::string& file : {GetParam().type1, GetParam().openType}) {
+            QUILLFAX_REQUIRE_PEER(std::filesystem::exists(file),
+                                  file << " is not installed (Debian: fonts-urw-base35)");
+        }
+    }
+};
+
+TEST_P(SymbolFontTest, Type1KeepsItsOwnEncodingAsTheOpenTypeFontDoes)
+{
+    test::ToolRun result = run({"import", GetParam().type1, path("type1.ff"), "--size", "16"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = run({"import", GetParam().openType, path("otf.ff"), "--size", "16"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Ttipofont1 font = openFont("type1.ff");
+    // Every printable code of the encoding, and its code 128.
+    std::set<int> expected;
+    for (int code = ' '; code <= '~'; ++code) {
+        expected.insert(code);
+    }
+    expected.insert(128);
+    EXPECT_EQ(presentCodes(font), expected);
+    EXPECT_EQ(presentCodes(openFont("otf.ff")), expected);
+    // Each glyph as FreeType renders that code of the font's own encoding.
+    expectEveryGlyphKept(font, test::renderFaceGlyphs(GetParam().type1, 0, 16, false,
+                                                      test::SourceCodes::OwnEncoding));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SymbolFontTest,
+    ::testing::Values(SymbolCase{"Dingbats", std::string(kUrwType1) + "D050000L.t1",
+                                 std::string(kUrwOpenType) + "D050000L.otf"},
+                      SymbolCase{"DingbatsPfb", "/usr/share/fonts/X11/Type1/D050000L.pfb",
+                                 std::string(kUrwOpenType) + "D050000L.otf"},
+                      SymbolCase{"Symbol", std::string(kUrwType1) + "StandardSymbolsPS.t1",
+                                 std::string(kUrwOpenType) + "StandardSymbolsPS.otf"}),
+    CaseName{});
+
+constexpr const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+constexpr const char* kDejaVuSansMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+class CollectionTest : public RealFontTest {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {kDejaVuSans, kDejaVuSerif, kDejaVuSansMono}) {
+            QUILLFAX_REQUIRE_PEER(std::filesystem::exists(file),
+                                  file << " is not installed (Debian: fonts-dejavu-core)");
+        }
+        const std::vector<std::vector<std::uint8_t>> faces = {
+            fileBytes(kDejaVuSans), fileBytes(kDejaVuSerif), fileBytes(kDejaVuSansMono)};
+        test::writeFileBytes(path("dejavu.ttc"), test::writeCollection(faces));
+    }
+};
+
+TEST_F(CollectionTest, TakesTheFirstFaceAndSaysSo)
+{
+    const test::ToolRun result =
+        run({"import", path("dejavu.ttc"), path("font.ff"), "--size", "16"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(
+        result.err,
+        HasSubstr("quillfax-font: using face 0 of 3, DejaVu Sans; --face N picks another\n"));
+    expectEveryGlyphKept(openFont("font.ff"), test::renderOutlineGlyphs(kDejaVuSans, 16, false));
+}
+
+TEST_F(CollectionTest, FacePicksAFaceAsFreeTypeRendersIt)
+{
+    for (const long face : {1L, 2L}) {
+        SCOPED_TRACE(face);
+        const test::ToolRun result = run({"import", path("dejavu.ttc"), path("font.ff"), "--size",
+                                          "16", "--face", std::to_string(face)});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_THAT(result.err, Not(HasSubstr("using face")));
+        expectEveryGlyphKept(openFont("font.ff"),
+                             test::renderFaceGlyphs(path("dejavu.ttc"), face, 16, false,
+                                                    test::SourceCodes::Windows1252));
+        // The same as the font file the face came from.
+        const test::ToolRun alone = run({"import", face == 1 ? kDejaVuSerif : kDejaVuSansMono,
+                                         path("alone.ff"), "--size", "16"});
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+        EXPECT_EQ(openFont("font.ff"), openFont("alone.ff"));
+    }
+}
+
+TEST_F(CollectionTest, AFaceItDoesNotHaveIsAnErrorListingThoseItHas)
+{
+    const test::ToolRun result =
+        run({"import", path("dejavu.ttc"), path("font.ff"), "--size", "16", "--face", "3"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillfax-font: Cannot import \"" + path("dejavu.ttc") +
+                              "\": it has no face 3; it holds 3 faces: 0 DejaVu Sans, 1 DejaVu "
+                              "Serif and 2 DejaVu Sans Mono\n");
+    EXPECT_EQ(folder(), (std::set<std::string>{"dejavu.ttc"}));
+}
+
+constexpr const char* kInter = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+
+class VariableFontTest : public RealFontTest {
+protected:
+    void SetUp() override
+    {
+        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kInter),
+                              kInter << " is not installed (Debian: fonts-inter-variable)");
+    }
+};
+
+TEST_F(VariableFontTest, InstancePicksANamedInstanceAsFreeTypeRendersIt)
+{
+    test::ToolRun result = run({"import", kInter, path("default.ff"), "--size", "16"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("quillfax-font: using the default instance of Inter; it has "
+                                      "9 named instances, Thin, Extra Light, Light, Regular, "
+                                      "Medium, Semi Bold, Bold, Extra Bold and Black; --instance "
+                                      "NAME picks another\n"));
+    for (const char* name : {"Thin", "Black"}) {
+        SCOPED_TRACE(name);
+        std::string given = name;
+        std::transform(given.begin(), given.end(), given.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        result = run({"import", kInter, path("font.ff"), "--size", "16", "--instance", given});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_THAT(result.err, Not(HasSubstr("using the default instance")));
+        const long index = test::namedInstanceIndex(kInter, name);
+        ASSERT_NE(index, 0);
+        expectEveryGlyphKept(
+            openFont("font.ff"),
+            test::renderFaceGlyphs(kInter, index, 16, false, test::SourceCodes::Windows1252));
+        EXPECT_NE(openFont("font.ff"), openFont("default.ff"));
+    }
+}
+
+TEST_F(VariableFontTest, AnInstanceItDoesNotHaveIsAnErrorListingThoseItHas)
+{
+    const test::ToolRun result =
+        run({"import", kInter, path("font.ff"), "--size", "16", "--instance", "Blak"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it has no instance \"Blak\"; its named instances are Thin, "
+                                      "Extra Light, Light, Regular, Medium, Semi Bold, Bold, "
+                                      "Extra Bold and Black\n"));
+    EXPECT_TRUE(folder().empty());
+}
+
+TEST_F(RealFontTest, AnInstanceOfAFontThatIsNotVariableIsAnError)
+{
+    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
+                          kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
+    const test::ToolRun result =
+        run({"import", kDejaVuSans, path("font.ff"), "--size", "16", "--instance", "Bold"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it has no instance \"Bold\"; it is not a variable font"));
+}
+
+constexpr const char* kColourEmoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+TEST_F(RealFontTest, SizeOfAStrikeIsItsPixelSizeAndItsCellHeightStillWorks)
+{
+    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kColourEmoji),
+                          kColourEmoji << " is not installed (Debian: fonts-noto-color-emoji)");
+    // Its one strike: 109 pixels, as FreeType, PIL and fontconfig say, in cells 128 high.
+    test::ToolRun result = run({"import", kColourEmoji, path("font.ff"), "--size", "109"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Ttipofont1 font = openFont("font.ff");
+    EXPECT_GE(font.height, 128);
+    EXPECT_FALSE(presentCodes(font).empty());
+    result = run({"import", kColourEmoji, path("cell.ff"), "--size", "128"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(openFont("cell.ff"), font);
+
+    result = run({"import", kColourEmoji, path("other.ff"), "--size", "50"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("it has no size of 50 pixels; its size is 109 (cell 128 "
+                                      "high); --size PX picks one"));
+}
+
+TEST_F(RealFontTest, AFontCutShortSaysSoWhateverItsKind)
+{
+    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
+                          kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
+    std::vector<std::uint8_t> bytes = fileBytes(kDejaVuSans);
+    bytes.resize(bytes.size() / 2);
+    test::writeFileBytes(path("cut.ttf"), bytes);
+    const test::ToolRun result = run({"import", path("cut.ttf"), path("font.ff"), "--size", "16"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("Cannot import \"" + path("cut.ttf") +
+                                      "\": it is damaged or cut short: its table "));
+    EXPECT_THAT(result.err,
+                HasSubstr(", past the end of the file at byte " + std::to_string(bytes.size())));
+}
+
 // --- FontForge --------------------------------------------------------------------
 
 class FontForgeFontTest : public RealFontTest {
@@ -366,17 +590,27 @@ TEST_F(FontForgeFontTest, TheSampleFontComesBackTheSameThroughFontForgesOwnForma
 
 class StrikesTest : public FontForgeFontTest, public ::testing::WithParamInterface<const char*> {};
 
-// The sizes a "pick one with --size PX" message lists: "2 sizes, 12 and 16 pixels".
-std::vector<std::string> listedSizes(const std::string& message)
+struct ListedSize {
+    std::string pixels;
+    std::string cell;
+};
+
+// The sizes a "pick one with --size PX" message lists:
+// "2 sizes, 12 (cell 15 high) and 16 (cell 19 high); pick one".
+std::vector<ListedSize> listedSizes(const std::string& message)
 {
-    std::vector<std::string> sizes;
+    std::vector<ListedSize> sizes;
     const std::size_t from = message.find("sizes, ");
-    const std::size_t to = message.find(" pixels high");
-    std::string list = message.substr(from + 7, to - from - 7);
+    const std::size_t to = message.find("; pick one");
+    const std::string list = message.substr(from + 7, to - from - 7);
     for (std::size_t at = 0; at < list.size();) {
-        const std::size_t end = list.find_first_not_of("0123456789", at);
-        sizes.push_back(list.substr(at, end - at));
-        at = end == std::string::npos ? end : list.find_first_of("0123456789", end);
+        const std::size_t cell = list.find(" (cell ", at);
+        const std::size_t high = list.find(" high)", cell);
+        if (cell == std::string::npos || high == std::string::npos) {
+            break;
+        }
+        sizes.push_back({list.substr(at, cell - at), list.substr(cell + 7, high - cell - 7)});
+        at = list.find_first_of("0123456789", high);
     }
     return sizes;
 }
@@ -391,22 +625,45 @@ TEST_P(StrikesTest, SizeTakesOneOfTheSizesTheErrorLists)
     result = run({"import", font, path("font.ff")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("it holds 2 sizes, "));
-    EXPECT_THAT(result.err, HasSubstr(" pixels high; pick one with --size PX"));
-    const std::vector<std::string> sizes = listedSizes(result.err);
+    EXPECT_THAT(result.err, HasSubstr(" high); pick one with --size PX"));
+    const std::vector<ListedSize> sizes = listedSizes(result.err);
     ASSERT_EQ(sizes.size(), 2u) << result.err;
+    // The pixel sizes FontForge was asked for, as FreeType reports them.
+    EXPECT_EQ(sizes[0].pixels, "12");
+    EXPECT_EQ(sizes[1].pixels, "16");
 
+    // A size picks its strike by its pixel size and by its cell height alike.
     std::vector<int> heights;
-    for (const std::string& size : sizes) {
-        result = run({"import", font, path("font.ff"), "--size", size});
-        ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const ListedSize& size : sizes) {
+        for (const std::string& given : {size.pixels, size.cell}) {
+            result = run({"import", font, path("font.ff"), "--size", given});
+            ASSERT_EQ(result.exitCode, 0) << given << ": " << result.err;
+        }
         heights.push_back(openFont("font.ff").height);
     }
     EXPECT_LT(heights[0], heights[1]);
 
     result = run({"import", font, path("other.ff"), "--size", "99"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("it has no size of 99 pixels; its sizes are " + sizes[0] +
-                                      " and " + sizes[1] + " (--size PX picks one)"));
+    EXPECT_THAT(result.err,
+                HasSubstr("it has no size of 99 pixels; its sizes are " + sizes[0].pixels +
+                          " (cell " + sizes[0].cell + " high) and " + sizes[1].pixels + " (cell " +
+                          sizes[1].cell + " high); --size PX picks one"));
+}
+
+TEST_P(StrikesTest, AFileCutInHalfIsDamagedNotOfAnotherKind)
+{
+    const std::string font = path(std::string("strikes.") + GetParam());
+    test::ToolRun result = test::runPeerScript(
+        "fontforge_strikes.py", {kDejaVuSans, GetParam(), font, "12", "16"}, scratch_.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::uint8_t> bytes = fileBytes(font);
+    bytes.resize(bytes.size() / 2);
+    test::writeFileBytes(path("cut"), bytes);
+    result = run({"import", path("cut"), path("font.ff"), "--size", "12"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("Cannot import \"" + path("cut") + "\": "));
+    EXPECT_THAT(result.err, HasSubstr("damaged or cut short: ")) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(, StrikesTest, ::testing::Values("otb", "fon"));

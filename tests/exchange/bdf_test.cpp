@@ -198,6 +198,12 @@ struct ReadCase {
     std::vector<std::string> rows;  // of glyph 64
 };
 
+// A blank glyph comes in as it is where another has ink: an import of only
+// blank glyphs is refused.
+constexpr int kInkedGlyphB = 65;
+const GlyphText kInkedB = {
+    .encoding = "66", .dwidth = "1 0", .bbx = "1 1 0 0", .rows = {"40"}, .name = "B"};
+
 class BdfReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(BdfReadTest, PlacesTheGlyphInItsCell)
@@ -212,7 +218,9 @@ TEST_P(BdfReadTest, PlacesTheGlyphInItsCell)
     EXPECT_EQ(letter.present, 1);
     EXPECT_EQ(glyphRows(letter), GetParam().rows);
     for (int i = 0; i < kGlyphSlots; ++i) {
-        if (i != kGlyphA) {
+        const bool inkedB =
+            i == kInkedGlyphB && GetParam().text.find("STARTCHAR B") != std::string::npos;
+        if (i != kGlyphA && !inkedB) {
             EXPECT_EQ(font.letters[static_cast<std::size_t>(i)], TLetter{}) << "glyph " << i;
         }
     }
@@ -254,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  {"001", "003", "000", "000"}},
         ReadCase{"OneZeroPixel",
-                 fontText({{.dwidth = "3 0", .bbx = "1 1 2 0", .rows = {"00"}}}),
+                 fontText({{.dwidth = "3 0", .bbx = "1 1 2 0", .rows = {"00"}}, kInkedB}),
                  3,
                  {"000", "000", "000", "000"}},
         ReadCase{"BackgroundOutsideTheCell",
@@ -287,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A glyph whose bitmap is missing has a size but no pixels: blank.
         ReadCase{"NoBitmap",
                  "STARTFONT 2.1\nFONT -Test-Font\n" + kTwoBitHeader +
-                     "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 4 0\n"
-                     "BBX 4 4 0 -1\nENDCHAR\nENDFONT\n",
+                     "CHARS 2\nSTARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 4 0\n"
+                     "BBX 4 4 0 -1\nENDCHAR\n" +
+                     glyphText(kInkedB) + "ENDFONT\n",
                  4,
                  {"0000", "0000", "0000", "0000"}},
         // Ink past the advance widens the cell: none of it is lost.
@@ -405,12 +414,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"Empty", "", "it is empty"},
         ErrorCase{"NotAFont", "Hello, world\n",
-                  "FreeType cannot read it as a font (BDF, PCF, .FON, .FNT, TrueType or "
-                  "OpenType), nor is it a glyph sheet PNG: "},
+                  "FreeType cannot read it as a font (BDF, PCF, PSF, Unifont .hex, .FON, .FNT, "
+                  "TrueType, OpenType, Type 1, WOFF, WOFF2 or .dfont, any of them also "
+                  "gzip-compressed), nor is it a glyph sheet PNG: "},
         // FreeType's own reason follows.
         ErrorCase{"CutInsideAGlyph", cutAfter(fontText({{}}), "BITMAP\n00\n"),
-                  "FreeType cannot read it as a font (BDF, PCF, .FON, .FNT, TrueType or "
-                  "OpenType), nor is it a glyph sheet PNG: Font glyphs corrupted"},
+                  "FreeType finds it damaged or cut short: Font glyphs corrupted"},
         ErrorCase{"NoGlyphInRange",
                   fontText({{.encoding = "0"},
                             {.encoding = "129", .name = "B"},
@@ -418,7 +427,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "it has no glyph for any of the codes 1 to 128"},
         ErrorCase{"OnlyGlyphsOfWidthZero",
                   fontText({{.dwidth = "0 0", .bbx = "0 0 0 0", .rows = {}}}),
-                  "its glyphs of the codes 1 to 128 are all 0 pixels wide"},
+                  "of the codes 1 to 128 it has glyphs for code 65, and it is blank"},
+        ErrorCase{"OnlyBlankGlyphs",
+                  fontText({{.encoding = "13", .name = "CR"},
+                            {.encoding = "32", .name = "space"},
+                            {.encoding = "65"},
+                            {.encoding = "66", .name = "B"},
+                            {.encoding = "67", .name = "C"}}),
+                  "of the codes 1 to 128 it has glyphs for codes 13, 32 and 65 to 67, and they "
+                  "are all blank"},
         ErrorCase{"TooHigh",
                   fontText({{}}, "SIZE 4 72 72 2\nFONTBOUNDINGBOX 4 4 0 -1\nSTARTPROPERTIES 2\n"
                                  "FONT_ASCENT 250\nFONT_DESCENT 6\nENDPROPERTIES\n"),
@@ -436,7 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"RefusedInkAboveTheCell", fontText({{.bbx = "1 1 0 3", .rows = {"40"}}}),
                   "has ink at column 0, row -1", refusing()},
         ErrorCase{"SizeItDoesNotHave", fontText({{}}),
-                  "it has no size of 9 pixels; its size is 4 (--size PX picks one)", ofSize(9)}),
+                  "it has no size of 9 pixels; its size is 4 (cell 4 high); --size PX picks one",
+                  ofSize(9)}),
     CaseName{});
 
 }  // namespace
