@@ -1,6 +1,8 @@
 #include "base/FileSystem.h"
 
 #include <cstdio>
+#include <random>
+#include <utility>
 
 #include "base/UserError.h"
 
@@ -60,15 +62,38 @@ std::uint64_t nameHash(const std::string& name)
 
 }  // namespace
 
-std::string temporaryNameFor(const std::string& path)
+namespace {
+
+// The folder part of `path` with its slash ("" for a bare name), and the hash
+// of the rest, as every name beside the file is made from them.
+std::pair<std::string, std::string> folderAndHash(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(nameHash(name)));
-    return folder + ".qfx-" + hex + ".tmp";
+    return {folder, hex};
 }
+
+}  // namespace
+
+std::string temporaryNameFor(const std::string& path, const std::string& use)
+{
+    const auto [folder, hash] = folderAndHash(path);
+    return folder + ".qfx-" + hash + "." + use;
+}
+
+std::string randomTemporaryNameFor(const std::string& path, const std::string& use)
+{
+    const auto [folder, hash] = folderAndHash(path);
+    std::random_device random;
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    return folder + ".qfx-" + hash + "-" + part + "." + use;
+}
+
+std::string lockNameFor(const std::string& path) { return temporaryNameFor(path, "lock"); }
 
 std::string freeTemporaryNameFor(const std::string& target, FileSystem& fs)
 {
@@ -77,11 +102,17 @@ std::string freeTemporaryNameFor(const std::string& target, FileSystem& fs)
     return tempPath;
 }
 
-bool writeTemporary(const std::string& tempPath, const std::string& standsFor,
+bool writeTemporary(std::string& tempPath, const std::string& standsFor,
                     std::span<const std::uint8_t> bytes, FileSystem& fs,
                     std::error_code& createError)
 {
     auto file = fs.createNew(tempPath, standsFor, createError);
+    // Taken by what this save may not remove: a name no one else knows.
+    for (int i = 0; !file && createError == std::errc::file_exists && i < 4; ++i) {
+        // Made from the name itself, so that it lies in the same folder.
+        tempPath = randomTemporaryNameFor(tempPath);
+        file = fs.createNew(tempPath, standsFor, createError);
+    }
     if (!file) {
         return false;
     }
@@ -96,15 +127,25 @@ bool writeTemporary(const std::string& tempPath, const std::string& standsFor,
     return true;
 }
 
+std::string folderNotSyncedMessage(const std::string& fileName, const std::string& reason)
+{
+    return fileName + " is saved, but its folder could not be synced (" + reason +
+           "): a power cut soon after may still undo the save.";
+}
+
 void moveTemporaryOver(const std::string& tempPath, const std::string& target,
-                       const std::string& standsFor, FileSystem& fs)
+                       const std::string& standsFor, FileSystem& fs,
+                       const std::function<void(const std::string&)>& notice)
 {
     if (const std::error_code error = fs.replace(tempPath, target)) {
         fs.remove(tempPath);
         throw UserError(ErrorKind::FileIo, cannotCreateMessage(standsFor, error.message()));
     }
     if (const std::error_code error = fs.syncFolderOf(target)) {
-        throw UserError(ErrorKind::FileIo, streamWriteMessage(standsFor, error.message()));
+        if (!notice) {
+            throw UserError(ErrorKind::FileIo, streamWriteMessage(standsFor, error.message()));
+        }
+        notice(folderNotSyncedMessage(standsFor, error.message()));
     }
 }
 

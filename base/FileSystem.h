@@ -63,10 +63,21 @@ public:
     virtual void cutTo(std::uint64_t size) = 0;
 };
 
-// Held while a program saves in a folder; released when destroyed.
-class FolderLock {
+// Held while a program saves a file (from before it reads the file, for a
+// command that reads and writes it back); released when destroyed.
+class SaveLock {
 public:
-    virtual ~FolderLock() = default;
+    virtual ~SaveLock() = default;
+};
+
+// The links at a name, followed as the kernel follows them where symbolic
+// links are protected: a link in a world-writable sticky folder (such as
+// /tmp) is followed only when it belongs to the user who follows it or to the
+// owner of that folder.
+struct FollowedLinks {
+    std::string target;              // where the chain ends (the name itself when no link)
+    std::vector<std::string> names;  // every name of the chain, the first and `target` included
+    std::string refusal;             // why a link of the chain is not followed; empty when none
 };
 
 enum class StreamTarget { Stream, AnyFile };
@@ -85,6 +96,15 @@ public:
     // The name the chain of symbolic links at `path` ends in (a relative link
     // taken from the folder of the link); `path` itself when it is no link.
     virtual std::string resolveLinks(const std::string& path) const = 0;
+
+    // resolveLinks with the rule of FollowedLinks: where a link of the chain
+    // may not be followed, `refusal` names it and its owner and `target` is
+    // that link.
+    virtual FollowedLinks followLinks(const std::string& path) const = 0;
+
+    // True when the user may write the existing file `path` (its mode and ACL,
+    // as access(W_OK) says: root may write anything).
+    virtual bool mayWrite(const std::string& path) const = 0;
 
     // The size of the file `path`, when it is a regular file.
     virtual std::optional<std::uint64_t> fileSize(const std::string& path) const = 0;
@@ -143,14 +163,17 @@ public:
     // Makes the names in the folder of `path` durable (after renames and links).
     virtual std::error_code syncFolderOf(const std::string& path) = 0;
 
-    // Takes the exclusive lock of the folder of `path` that every save in it
-    // holds, waiting up to `wait` for another program to release it. Null with
-    // `error` set when it is not had: operation_would_block when another
-    // program held it all that time, the system's reason when the folder
-    // cannot be opened.
-    virtual std::unique_ptr<FolderLock> lockFolderOf(const std::string& path,
-                                                     std::chrono::milliseconds wait,
-                                                     std::error_code& error) = 0;
+    // Takes the exclusive lock that every save of the file `path` holds,
+    // waiting up to `wait` for another program to release it: a lock on a file
+    // beside it (lockNameFor) that only those who may write `path` can open,
+    // and that is not honoured where someone who may not write `path` made it.
+    // Null with `error` set when it is not had: operation_would_block when
+    // another program held it all that time, the system's reason when it
+    // cannot be taken at all (a file system without locks, a lock file made
+    // by someone else that cannot be removed).
+    virtual std::unique_ptr<SaveLock> lockSavesOf(const std::string& path,
+                                                  std::chrono::milliseconds wait,
+                                                  std::error_code& error) = 0;
 };
 
 // The real file system of this machine.
@@ -159,6 +182,8 @@ public:
     bool isFile(const std::string& path) const override;
     bool isLink(const std::string& path) const override;
     std::string resolveLinks(const std::string& path) const override;
+    FollowedLinks followLinks(const std::string& path) const override;
+    bool mayWrite(const std::string& path) const override;
     std::optional<std::uint64_t> fileSize(const std::string& path) const override;
     FileKind kindOf(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
@@ -175,29 +200,47 @@ public:
     std::error_code replace(const std::string& from, const std::string& to) override;
     std::error_code exchange(const std::string& a, const std::string& b) override;
     std::error_code syncFolderOf(const std::string& path) override;
-    std::unique_ptr<FolderLock> lockFolderOf(const std::string& path,
-                                             std::chrono::milliseconds wait,
-                                             std::error_code& error) override;
+    std::unique_ptr<SaveLock> lockSavesOf(const std::string& path, std::chrono::milliseconds wait,
+                                          std::error_code& error) override;
 };
 
-// The one temporary name a save of `path` uses, beside it: short, so that any
-// name the folder takes can be saved, and always the same, so that the next
-// save finds (and removes) what an interrupted one left.
-std::string temporaryNameFor(const std::string& path);
+// The temporary name a save of `path` uses first, beside it: short, so that
+// any name the folder takes can be saved, and always the same, so that the
+// next save finds (and removes) what an interrupted one left. `use` tells the
+// names of one save apart: "tmp" for the new bytes, "old" for the backup on
+// its way to NAME.bak.
+std::string temporaryNameFor(const std::string& path, const std::string& use = "tmp");
+
+// A name of the same kind with a random part, for when the first one is taken
+// by something the save may not remove (a file another user put there).
+std::string randomTemporaryNameFor(const std::string& path, const std::string& use = "tmp");
+
+// The lock file of lockSavesOf, beside `path`.
+std::string lockNameFor(const std::string& path);
 
 // temporaryNameFor(target), after removing what an interrupted save left there.
 std::string freeTemporaryNameFor(const std::string& target, FileSystem& fs);
 
 // Writes `bytes` to the free name `tempPath`, synced, as a file standing for
-// `standsFor`. False with `createError` set when the folder takes no new file;
-// write errors throw (naming `standsFor`) after the file was removed again.
-bool writeTemporary(const std::string& tempPath, const std::string& standsFor,
+// `standsFor`; where that name is taken after all, to a randomTemporaryNameFor
+// it, which `tempPath` then holds. False with `createError` set when the
+// folder takes no new file; write errors throw (naming `standsFor`) after the
+// file was removed again.
+bool writeTemporary(std::string& tempPath, const std::string& standsFor,
                     std::span<const std::uint8_t> bytes, FileSystem& fs,
                     std::error_code& createError);
 
 // Renames the temporary file over `target` and syncs the folder; on failure
-// the temporary file is removed and a UserError names `standsFor`.
+// the temporary file is removed and a UserError names `standsFor`. The file
+// has its name once the rename is done: a folder that cannot be synced then
+// (one the user may write but not read) is `notice(folderNotSyncedMessage)`;
+// without a notice to tell it, it is the UserError of a failed write.
 void moveTemporaryOver(const std::string& tempPath, const std::string& target,
-                       const std::string& standsFor, FileSystem& fs);
+                       const std::string& standsFor, FileSystem& fs,
+                       const std::function<void(const std::string&)>& notice);
+
+// "NAME is saved, but its folder could not be synced (REASON): a power cut
+// soon after may still undo the save."
+std::string folderNotSyncedMessage(const std::string& fileName, const std::string& reason);
 
 }  // namespace quillfax

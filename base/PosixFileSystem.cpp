@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -37,7 +38,17 @@ public:
     FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0) {
+                ::close(fd_);
+            }
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
@@ -134,25 +145,6 @@ private:
     std::string name_;
 };
 
-// The process umask, read without changing it (umask() would, for a moment,
-// for every thread).
-mode_t currentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "Umask:") {
-            unsigned mask = 0;
-            if (status >> std::oct >> mask) {
-                return static_cast<mode_t>(mask & 0777u);
-            }
-            break;
-        }
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 022;
-}
-
 // The extended attributes of `from` that the saver may set (user attributes,
 // ACLs, a security label) copied to the file `to`; the others stay behind.
 void copyExtendedAttributes(const std::string& from, int to)
@@ -179,8 +171,8 @@ void copyExtendedAttributes(const std::string& from, int to)
 }
 
 // A new file taking the place of `standsFor` gets its permissions, its
-// extended attributes and, where allowed, its owner and group; otherwise the
-// permissions a newly created file would get.
+// extended attributes and, where allowed, its owner and group; without one it
+// keeps the permissions it was created with.
 void takeOverAttributes(int fd, const std::string& standsFor)
 {
     struct stat st {};
@@ -192,9 +184,7 @@ void takeOverAttributes(int fd, const std::string& standsFor)
         }
         ::fchmod(fd, st.st_mode & 07777);
         copyExtendedAttributes(standsFor, fd);
-        return;
     }
-    ::fchmod(fd, 0666 & ~currentUmask());
 }
 
 FileKind kindOfMode(mode_t mode)
@@ -259,12 +249,21 @@ std::vector<std::uint8_t> readOpenFile(int fd, const struct stat& st, const std:
     throw UserError(ErrorKind::FileIo, cannotOpenMessage(path, why));
 }
 
-class PosixFolderLock final : public FolderLock {
+// Unlinked while still held, so that no lock file stays behind; a program
+// waiting on the same file finds, once it has it, that the name has gone and
+// takes the lock again under the name.
+class PosixSaveLock final : public SaveLock {
 public:
-    explicit PosixFolderLock(FileDescriptor fd) : fd_(std::move(fd)) {}
+    PosixSaveLock(FileDescriptor fd, std::string name) : fd_(std::move(fd)), name_(std::move(name))
+    {
+    }
+    ~PosixSaveLock() override { ::unlink(name_.c_str()); }
+    PosixSaveLock(const PosixSaveLock&) = delete;
+    PosixSaveLock& operator=(const PosixSaveLock&) = delete;
 
 private:
     FileDescriptor fd_;  // the lock goes with the descriptor
+    std::string name_;
 };
 
 std::string folderOf(const std::string& path)
@@ -306,6 +305,92 @@ std::string PosixFileSystem::resolveLinks(const std::string& path) const
         current = inFolder ? folderOf(current) + "/" + target : target;
     }
     return current;
+}
+
+namespace {
+
+std::string userName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        return std::string(found->pw_name) + " (user " + std::to_string(uid) + ")";
+    }
+    return "user " + std::to_string(uid);
+}
+
+// True when the user `uid` is a member of the group `gid`.
+bool inGroup(uid_t uid, gid_t gid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+        return false;
+    }
+    if (found->pw_gid == gid) {
+        return true;
+    }
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+            return false;
+        }
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// The kernel's rule for protected symbolic links: in a folder that anyone may
+// write and only owners delete from, a link is followed only by its owner or
+// where it belongs to the folder's owner. Root is no exception.
+std::string linkRefusal(const std::string& link)
+{
+    struct stat linkStat {};
+    struct stat folderStat {};
+    if (::lstat(link.c_str(), &linkStat) != 0 || ::stat(folderOf(link).c_str(), &folderStat) != 0) {
+        return "";
+    }
+    const bool sharedFolder = (folderStat.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    if (!sharedFolder || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid) {
+        return "";
+    }
+    return "The symbolic link \"" + link + "\" belongs to " + userName(linkStat.st_uid) +
+           ", who is neither you nor the owner of its folder, a folder anyone may write to; it is "
+           "not followed.";
+}
+
+}  // namespace
+
+FollowedLinks PosixFileSystem::followLinks(const std::string& path) const
+{
+    constexpr int kMaxLinks = 40;
+    FollowedLinks followed{path, {path}, ""};
+    for (int i = 0; i < kMaxLinks && isLink(followed.target); ++i) {
+        followed.refusal = linkRefusal(followed.target);
+        if (!followed.refusal.empty()) {
+            return followed;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(followed.target.c_str(), target.data(), target.size());
+        if (n <= 0) {
+            break;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        const std::string& current = followed.target;
+        const bool inFolder = target.front() != '/' && current.find('/') != std::string::npos;
+        followed.target = inFolder ? folderOf(current) + "/" + target : target;
+        followed.names.push_back(followed.target);
+    }
+    return followed;
+}
+
+bool PosixFileSystem::mayWrite(const std::string& path) const
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 std::optional<std::uint64_t> PosixFileSystem::fileSize(const std::string& path) const
@@ -369,8 +454,13 @@ std::unique_ptr<WritableFile> PosixFileSystem::createNew(const std::string& path
                                                          const std::string& standsFor,
                                                          std::error_code& error)
 {
-    FileDescriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // A file that takes another's place is closed to others until it has that
+    // file's permissions; a new one gets what the umask (or a default ACL of
+    // the folder) gives every new file, from the system itself.
+    struct stat st {};
+    const bool replaces = ::stat(standsFor.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             replaces ? 0600 : 0666));
     if (!fd.isOpen()) {
         error = lastError();
         return nullptr;
@@ -476,32 +566,133 @@ std::error_code PosixFileSystem::syncFolderOf(const std::string& path)
     return {};
 }
 
-std::unique_ptr<FolderLock> PosixFileSystem::lockFolderOf(const std::string& path,
-                                                          std::chrono::milliseconds wait,
-                                                          std::error_code& error)
+namespace {
+
+// The permissions of a lock file for `file`: read and write for each class
+// of users that may write the file, and always for its owner (who makes it).
+mode_t lockModeFor(const struct stat& file)
 {
-    FileDescriptor fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        error = lastError();
-        return nullptr;
+    mode_t mode = 0600;
+    if ((file.st_mode & S_IWGRP) != 0) {
+        mode |= 0060;
     }
+    if ((file.st_mode & S_IWOTH) != 0) {
+        mode |= 0006;
+    }
+    return mode;
+}
+
+// True when the lock file `lock` was made by someone who may write what it
+// guards: `file` where it exists, or else the folder a new file goes into.
+bool lockIsHonoured(const struct stat& lock, const struct stat& guarded)
+{
+    if (!S_ISREG(lock.st_mode)) {
+        return false;
+    }
+    if (lock.st_uid == ::geteuid() || lock.st_uid == 0 || lock.st_uid == guarded.st_uid ||
+        (guarded.st_mode & S_IWOTH) != 0) {
+        return true;
+    }
+    // A group that may write: the file's group on the lock shows a member made it.
+    return (guarded.st_mode & S_IWGRP) != 0 &&
+           (lock.st_gid == guarded.st_gid || inGroup(lock.st_uid, guarded.st_gid));
+}
+
+enum class LockOpen { Opened, Retry, Refused };
+
+// Opens the lock file `name` of `path`, making it where it is missing; a
+// lock file that is not honoured is removed where that is allowed.
+LockOpen openLockFile(const std::string& name, const std::string& path, FileDescriptor& fd,
+                      std::error_code& error)
+{
+    struct stat guarded {};
+    const bool fileExists = ::stat(path.c_str(), &guarded) == 0 && S_ISREG(guarded.st_mode);
+    if (!fileExists && ::stat(folderOf(path).c_str(), &guarded) != 0) {
+        error = lastError();
+        return LockOpen::Refused;
+    }
+    // Only those who may write it (O_RDWR) can open, and so lock, it.
+    fd = FileDescriptor(::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen() && errno == ENOENT) {
+        fd = FileDescriptor(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   fileExists ? 0600 : 0666));
+        if (!fd.isOpen()) {
+            error = lastError();
+            return errno == EEXIST ? LockOpen::Retry : LockOpen::Refused;
+        }
+        if (fileExists) {
+            ::fchmod(fd.get(), lockModeFor(guarded));
+            [[maybe_unused]] const int group =
+                ::fchown(fd.get(), static_cast<uid_t>(-1), guarded.st_gid);
+        }
+        return LockOpen::Opened;
+    }
+    if (!fd.isOpen() && errno == EACCES) {
+        // Closed to this user: not theirs to wait for, and (it may be another
+        // writer's, not yet opened up) not theirs to remove either.
+        error = lastError();
+        return LockOpen::Refused;
+    }
+    struct stat lock {};
+    if (fd.isOpen() && ::fstat(fd.get(), &lock) == 0 && lockIsHonoured(lock, guarded)) {
+        return LockOpen::Opened;
+    }
+    // A link, something other than a file, or one made by someone who may
+    // not write the file: it does not count, and goes where it may.
+    error = fd.isOpen() ? std::make_error_code(std::errc::operation_not_permitted) : lastError();
+    fd = FileDescriptor(-1);
+    return ::unlink(name.c_str()) == 0 ? LockOpen::Retry : LockOpen::Refused;
+}
+
+// True while `fd` still is the file under `name` (the holder before removes it).
+bool stillNamed(int fd, const std::string& name)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::unique_ptr<SaveLock> PosixFileSystem::lockSavesOf(const std::string& path,
+                                                       std::chrono::milliseconds wait,
+                                                       std::error_code& error)
+{
+    const std::string name = lockNameFor(path);
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        FileDescriptor fd(-1);
+        const LockOpen opened = openLockFile(name, path, fd, error);
+        if (opened == LockOpen::Refused) {
+            return nullptr;
+        }
+        if (opened == LockOpen::Retry) {
             continue;
         }
-        if (errno != EWOULDBLOCK) {
-            error = lastError();
-            return nullptr;
+        bool held = false;
+        while (!held) {
+            if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+                held = true;
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno != EWOULDBLOCK) {
+                error = lastError();
+                return nullptr;
+            } else if (std::chrono::steady_clock::now() >= deadline) {
+                error = std::make_error_code(std::errc::operation_would_block);
+                return nullptr;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            error = std::make_error_code(std::errc::operation_would_block);
-            return nullptr;
+        if (stillNamed(fd.get(), name)) {
+            error.clear();
+            return std::make_unique<PosixSaveLock>(std::move(fd), name);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    error.clear();
-    return std::make_unique<PosixFolderLock>(std::move(fd));
+    error = std::make_error_code(std::errc::operation_would_block);
+    return nullptr;
 }
 
 }  // namespace quillfax

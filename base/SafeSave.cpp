@@ -1,6 +1,8 @@
 #include "base/SafeSave.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -18,19 +20,32 @@ using Notice = std::function<void(const std::string&)>;
 // program that holds the lock for ever is reported while the user waits.
 constexpr std::chrono::milliseconds kSaveLockWait{2000};
 
-// The lock of the folder that every save in it holds for its whole sequence,
-// so that two programs never write through the same temporary name. Where
-// the folder cannot be locked at all (a file system without locks), the save
-// goes on without, as safe against kills and full disks as ever.
-std::unique_ptr<FolderLock> lockForSave(const std::string& fileName, const std::string& target,
-                                        FileSystem& fs)
+// Stands in where no lock can be had: a file system without locks, or a lock
+// file left by someone who may not write the font that cannot be removed.
+// The save goes on without, as safe against kills and full disks as ever.
+class NoLock final : public SaveLock {};
+
+// The file a save of `fileName` writes: a link is followed only where the
+// kernel would follow it for this user, otherwise nothing is written.
+std::string targetOf(const std::string& fileName, FileSystem& fs)
+{
+    const FollowedLinks followed = fs.followLinks(fileName);
+    if (!followed.refusal.empty()) {
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, followed.refusal));
+    }
+    return followed.target;
+}
+
+// The lock of the file that every save of it holds for its whole sequence,
+// so that two programs never write through the same names.
+std::unique_ptr<SaveLock> lockForSave(const std::string& target, FileSystem& fs)
 {
     std::error_code error;
-    std::unique_ptr<FolderLock> lock = fs.lockFolderOf(target, kSaveLockWait, error);
+    std::unique_ptr<SaveLock> lock = fs.lockSavesOf(target, kSaveLockWait, error);
     if (!lock && error == std::errc::operation_would_block) {
-        throw UserError(ErrorKind::FileIo, beingSavedMessage(fileName));
+        throw UserError(ErrorKind::FileIo, beingSavedMessage(target));
     }
-    return lock;
+    return lock ? std::move(lock) : std::make_unique<NoLock>();
 }
 
 // Only a regular file is ever replaced: a device, a FIFO, a socket, a folder
@@ -47,24 +62,20 @@ bool requireReplaceable(const std::string& fileName, const std::string& target, 
     return kind == FileKind::Regular;
 }
 
-// The temporary name, cleared of what an interrupted save left; a folder
-// there is not removed (it may hold anything) and is said to be in the way.
-std::string freeTemporaryName(const std::string& fileName, const std::string& target,
-                              FileSystem& fs)
+// A free name for `use`, cleared of what an interrupted save left; where
+// something stays (a folder, another user's file) the save takes a random one.
+std::string freeName(const std::string& target, const std::string& use, FileSystem& fs)
 {
-    const std::string tempPath = freeTemporaryNameFor(target, fs);
-    if (fs.kindOf(tempPath) == FileKind::Directory) {
-        throw UserError(ErrorKind::FileIo,
-                        cannotCreateMessage(fileName, "The name \"" + tempPath +
-                                                          "\" that the save writes to first is "
-                                                          "taken by a folder."));
+    const std::string name = temporaryNameFor(target, use);
+    fs.remove(name);
+    if (fs.isLink(name) || fs.kindOf(name) != FileKind::Missing) {
+        return randomTemporaryNameFor(target, use);
     }
-    return tempPath;
+    return name;
 }
 
 // A synced copy of `from` under the free name `to`; false when it cannot be made.
-bool copyFile(const std::string& from, const std::string& to, FileSystem& fs,
-              std::size_t maxCopySize)
+bool copyFile(const std::string& from, std::string& to, FileSystem& fs, std::size_t maxCopySize)
 {
     try {
         // Larger than the limit: no copy rather than a cut one.
@@ -122,29 +133,37 @@ void writeInPlace(const std::string& fileName, const std::string& target,
     file->commit();
 }
 
-// Keeps the previous file where names cannot be swapped: NAME.bak becomes, in one
-// step, a second name of the file as it is now (or, where the file system has
-// no hard links, a synced copy of it), so that NAME.bak is always complete,
-// the previous backup or the new one. `tempPath` is free before and after.
-bool makeBackup(const std::string& target, const std::string& tempPath, FileSystem& fs,
-                std::size_t maxCopySize)
+// Makes NAME.bak, in one step, a second name of the file as it is now (or,
+// where the file system has no hard links, a synced copy of it), so that
+// NAME.bak is always complete, the previous backup or the new one, and the
+// file under the name is never the only copy in a temporary file. Returns
+// why it could not be made; empty when it was.
+std::string makeBackup(const std::string& target, FileSystem& fs, std::size_t maxCopySize)
 {
     const std::string backup = backupName(target);
-    const std::error_code linkError = fs.link(target, tempPath);
+    std::string tempPath = freeName(target, "old", fs);
+    std::error_code linkError = fs.link(target, tempPath);
+    if (linkError == std::errc::file_exists) {
+        tempPath = randomTemporaryNameFor(target, "old");
+        linkError = fs.link(target, tempPath);
+    }
     if (linkError) {
         // No second name here (EPERM: a file system without hard links, EMLINK: too many).
         const bool noLinks = linkError == std::errc::operation_not_permitted ||
                              linkError == std::errc::operation_not_supported ||
                              linkError == std::errc::too_many_links;
-        if (!noLinks || !copyFile(target, tempPath, fs, maxCopySize)) {
-            return false;
+        if (!noLinks) {
+            return linkError.message();
+        }
+        if (!copyFile(target, tempPath, fs, maxCopySize)) {
+            return "no hard link (" + linkError.message() + ") and no copy could be made";
         }
     }
-    const bool replaced = !fs.replace(tempPath, backup);
+    const std::error_code renameError = fs.replace(tempPath, backup);
     // A rename between two names of one file (NAME.bak already a link to the
     // file, after a save that stopped) does nothing and leaves `tempPath`.
     fs.remove(tempPath);
-    return replaced;
+    return renameError ? renameError.message() : "";
 }
 
 void tell(const Notice& notice, const std::string& text)
@@ -152,34 +171,6 @@ void tell(const Notice& notice, const std::string& text)
     if (notice) {
         notice(text);
     }
-}
-
-// The new file, complete under `tempPath`, takes the name in one step, and
-// the old file, now under `tempPath`, becomes NAME.bak in one step.
-// False, with nothing changed, where the file system cannot swap two names.
-bool swapInKeepingBackup(const std::string& fileName, const std::string& target,
-                         const std::string& tempPath, FileSystem& fs, const Notice& notice)
-{
-    const std::error_code swapError = fs.exchange(tempPath, target);
-    if (swapError == std::errc::invalid_argument ||
-        swapError == std::errc::function_not_supported ||
-        swapError == std::errc::operation_not_supported) {
-        return false;
-    }
-    if (swapError) {
-        fs.remove(tempPath);
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, swapError.message()));
-    }
-    const bool backedUp = !fs.replace(tempPath, backupName(target));
-    // Left when the rename failed, or when NAME.bak already was that file.
-    fs.remove(tempPath);
-    if (const std::error_code syncError = fs.syncFolderOf(target)) {
-        throw UserError(ErrorKind::FileIo, streamWriteMessage(fileName, syncError.message()));
-    }
-    if (!backedUp) {
-        tell(notice, backupRenameMessage(fileName));
-    }
-    return true;
 }
 
 // No temporary file could be made. A folder that takes no new file may still
@@ -200,20 +191,46 @@ void writeWithoutNewFile(const std::string& fileName, const std::string& target,
 // The temporary file, synced, renamed over the file; with `inPlace`, a folder
 // that takes no new file gets the file written over in place.
 void replaceThroughTemporary(const std::string& path, std::span<const std::uint8_t> bytes,
-                             FileSystem& fs, bool inPlace)
+                             FileSystem& fs, bool inPlace, const Notice& notice)
 {
-    const std::string target = fs.resolveLinks(path);
-    const std::unique_ptr<FolderLock> lock = lockForSave(path, target, fs);
+    const std::string target = targetOf(path, fs);
+    const std::unique_ptr<SaveLock> lock = lockForSave(target, fs);
     const bool hadFile = requireReplaceable(path, target, fs);
-    const std::string tempPath = freeTemporaryName(path, target, fs);
+    std::string tempPath = freeName(target, "tmp", fs);
     std::error_code createError;
     if (writeTemporary(tempPath, path, bytes, fs, createError)) {
-        moveTemporaryOver(tempPath, target, path, fs);
+        moveTemporaryOver(tempPath, target, path, fs, notice);
     } else if (inPlace && hadFile && folderRefusesNewFiles(createError)) {
         writeInPlace(path, target, bytes, createError, fs, {});
     } else {
         throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, createError.message()));
     }
+}
+
+void saveHoldingLock(const std::string& fileName, const std::string& target,
+                     std::span<const std::uint8_t> bytes, FileSystem& fs, const SaveLimits& limits,
+                     const Notice& notice)
+{
+    // With no file under that name there is nothing to keep, and replacing an
+    // older backup would throw away the only copy left.
+    const bool hadFile = requireReplaceable(fileName, target, fs);
+    if (hadFile && !fs.mayWrite(target)) {
+        throw UserError(ErrorKind::FileIo, readOnlyMessage(fileName));
+    }
+    std::string tempPath = freeName(target, "tmp", fs);
+    std::error_code createError;
+    if (!writeTemporary(tempPath, fileName, bytes, fs, createError)) {
+        writeWithoutNewFile(fileName, target, hadFile, bytes, createError, fs, notice);
+        return;
+    }
+    // The backup before the new bytes take the name: until then the font is
+    // under its name, from then on also NAME.bak.
+    if (hadFile) {
+        if (const std::string why = makeBackup(target, fs, limits.maxCopySize); !why.empty()) {
+            tell(notice, backupRenameMessage(fileName, why));
+        }
+    }
+    moveTemporaryOver(tempPath, target, fileName, fs, notice);
 }
 
 }  // namespace
@@ -230,53 +247,65 @@ std::string backupRenameMessage(const std::string& fileName)
     return "Error renaming " + fileName + " in " + backupName(fileName);
 }
 
+std::string backupRenameMessage(const std::string& fileName, const std::string& reason)
+{
+    return backupRenameMessage(fileName) + ": " + reason;
+}
+
+std::string readOnlyMessage(const std::string& fileName) { return fileName + " is read-only"; }
+
+std::string savedFileOf(const std::string& fileName, FileSystem& fs)
+{
+    return targetOf(fileName, fs);
+}
+
+std::unique_ptr<SaveLock> lockForSaving(const std::string& fileName, FileSystem& fs)
+{
+    return lockForSave(targetOf(fileName, fs), fs);
+}
+
+bool fileStillHolds(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                    FileSystem& fs)
+{
+    try {
+        const auto now = readAtMost(fileName, bytes.size(), fs, ReadFrom::RegularFile);
+        return now && std::equal(now->begin(), now->end(), bytes.begin(), bytes.end());
+    } catch (const UserError&) {
+        return false;
+    }
+}
+
 void saveKeepingBackup(const std::string& fileName, std::span<const std::uint8_t> bytes,
                        FileSystem& fs, const SaveLimits& limits, const Notice& notice)
 {
     if (fileName.empty()) {
         throw std::invalid_argument("saveKeepingBackup needs a file name");
     }
-    // A name that is a link is saved to the file it points to, backup beside it.
-    const std::string target = fs.resolveLinks(fileName);
-    const std::unique_ptr<FolderLock> lock = lockForSave(fileName, target, fs);
-    // With no file under that name there is nothing to keep, and replacing an
-    // older backup would throw away the only copy left.
-    const bool hadFile = requireReplaceable(fileName, target, fs);
-    const std::string tempPath = freeTemporaryName(fileName, target, fs);
-
-    std::error_code createError;
-    if (!writeTemporary(tempPath, fileName, bytes, fs, createError)) {
-        writeWithoutNewFile(fileName, target, hadFile, bytes, createError, fs, notice);
-        return;
-    }
-    if (!hadFile) {
-        moveTemporaryOver(tempPath, target, fileName, fs);
-        return;
-    }
-    if (swapInKeepingBackup(fileName, target, tempPath, fs, notice)) {
-        return;
-    }
-    // A file system that cannot swap two names: the backup first, then the
-    // new bytes once more through the same temporary name.
-    fs.remove(tempPath);
-    if (!makeBackup(target, tempPath, fs, limits.maxCopySize)) {
-        tell(notice, backupRenameMessage(fileName));
-    }
-    if (!writeTemporary(tempPath, fileName, bytes, fs, createError)) {
-        throw UserError(ErrorKind::FileIo, cannotCreateMessage(fileName, createError.message()));
-    }
-    moveTemporaryOver(tempPath, target, fileName, fs);
+    const std::string target = targetOf(fileName, fs);
+    const std::unique_ptr<SaveLock> lock = lockForSave(target, fs);
+    saveHoldingLock(fileName, target, bytes, fs, limits, notice);
 }
 
-void saveReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs)
+void saveKeepingBackup(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                       FileSystem& fs, const SaveLimits& limits, const Notice& notice,
+                       const SaveLock& /*held*/)
 {
-    replaceThroughTemporary(path, bytes, fs, true);
+    if (fileName.empty()) {
+        throw std::invalid_argument("saveKeepingBackup needs a file name");
+    }
+    saveHoldingLock(fileName, targetOf(fileName, fs), bytes, fs, limits, notice);
+}
+
+void saveReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs,
+                   const Notice& notice)
+{
+    replaceThroughTemporary(path, bytes, fs, true, notice);
 }
 
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        FileSystem& fs)
+                        FileSystem& fs, const Notice& notice)
 {
-    replaceThroughTemporary(path, bytes, fs, false);
+    replaceThroughTemporary(path, bytes, fs, false, notice);
 }
 
 namespace {
@@ -295,13 +324,21 @@ bool namesOwnDescriptor(const std::string& path)
 
 }  // namespace
 
-void writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs)
+void writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes, FileSystem& fs,
+                     const Notice& notice)
 {
-    if (namesOwnDescriptor(path)) {
-        const std::unique_ptr<WritableFile> stream = fs.openStream(path, StreamTarget::AnyFile);
-        stream->write(bytes);
-        stream->commit();
-        return;
+    // Through links too: a link to /dev/stdout is the program's own output.
+    const FollowedLinks followed = fs.followLinks(path);
+    if (!followed.refusal.empty()) {
+        throw UserError(ErrorKind::FileIo, cannotCreateMessage(path, followed.refusal));
+    }
+    for (const std::string& name : followed.names) {
+        if (namesOwnDescriptor(name)) {
+            const std::unique_ptr<WritableFile> stream = fs.openStream(name, StreamTarget::AnyFile);
+            stream->write(bytes);
+            stream->commit();
+            return;
+        }
     }
     const FileKind kind = fs.kindOf(path);
     if (kind == FileKind::Fifo || kind == FileKind::CharDevice) {
@@ -311,7 +348,7 @@ void writeOutputFile(const std::string& path, std::span<const std::uint8_t> byte
             return;
         }
     }
-    writeFileReplacing(path, bytes, fs);
+    writeFileReplacing(path, bytes, fs, notice);
 }
 
 }  // namespace quillfax

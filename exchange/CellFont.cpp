@@ -3,6 +3,7 @@
 #include "charcodes/OemCode.h"
 #include "exchange/GlyphPlacement.h"
 #include "exchange/ImportError.h"
+#include "exchange/ImportResult.h"
 
 namespace quillfax {
 
@@ -64,13 +65,15 @@ FontImport importCellFont(const CellFont& font, const std::string& fileName,
     }
     // Every pixel lies in its cell, so no rule of overhang has anything to do.
     Placement placement = placeGlyphs(glyphs, {font.height, 0}, Overhang::Fit, fileName);
+    std::vector<int> codes;
+    for (const SourceGlyph& glyph : glyphs) {
+        codes.push_back(glyph.code);
+    }
+    refuseBlankResult(placement.font, std::move(codes), fileName);
     FontImport result;
     result.font = std::move(placement.font);
     if (missing > 0) {
-        result.notices.push_back(std::to_string(missing) + (missing == 1 ? " code" : " codes") +
-                                 " of 1 to 128 " + (missing == 1 ? "has" : "have") +
-                                 " no glyph in \"" + fileName + "\" and " +
-                                 (missing == 1 ? "stays" : "stay") + " absent");
+        result.notices.push_back(absentCodesNotice(missing, fileName));
     }
     return result;
 }

@@ -19,6 +19,7 @@
 
 #include "charcodes/OemCode.h"
 #include "exchange/ImportError.h"
+#include "exchange/ImportResult.h"
 
 namespace quillfax {
 namespace {
@@ -289,15 +290,6 @@ std::string faceName(FT_Face face)
     return name;
 }
 
-std::string listOf(const std::vector<std::string>& items)
-{
-    std::string list;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        list += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    }
-    return list;
-}
-
 bool sameIgnoringCase(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) {
@@ -562,22 +554,6 @@ int ceilingOf26Dot6(FT_Pos value) { return static_cast<int>((value + 63) >> 6); 
 constexpr long long kMaxCell = 255;
 
 // "13, 32 and 65 to 90".
-std::string codeRanges(const std::vector<int>& codes)
-{
-    std::vector<std::string> ranges;
-    for (std::size_t i = 0; i < codes.size();) {
-        std::size_t j = i;
-        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) {
-            ++j;
-        }
-        ranges.push_back(
-            std::to_string(codes[i]) +
-            (j == i ? "" : (j == i + 1 ? " and " : " to ") + std::to_string(codes[j])));
-        i = j + 1;
-    }
-    return listOf(ranges);
-}
-
 // A glyph's pixels before they are made: columns from its origin, rows from the
 // baseline up, edges between pixels.
 struct PixelBox {
@@ -1009,26 +985,13 @@ private:
         cutUnmade_.push_back(glyph.code);
     }
 
-    // An import whose glyphs are all blank gives nothing to edit.
     void refuseBlank(const Ttipofont1& font, const std::vector<SourceGlyph>& glyphs) const
     {
-        const bool inked =
-            std::any_of(font.letters.begin(), font.letters.end(), [](const TLetter& l) {
-                return std::any_of(l.pixels.begin(), l.pixels.end(),
-                                   [](std::uint8_t p) { return p != 0; });
-            });
-        if (inked) {
-            return;
-        }
         std::vector<int> codes;
         for (const SourceGlyph& glyph : glyphs) {
             codes.push_back(glyph.code);
         }
-        std::sort(codes.begin(), codes.end());
-        throw importError(fileName_, "of the codes 1 to 128 it has glyphs for " +
-                                         std::string(codes.size() == 1 ? "code " : "codes ") +
-                                         codeRanges(codes) + ", and " +
-                                         (codes.size() == 1 ? "it is" : "they are all") + " blank");
+        refuseBlankResult(font, std::move(codes), fileName_);
     }
 
     FontImport finish(Placement placement, const std::vector<SourceGlyph>& glyphs,
@@ -1037,10 +1000,7 @@ private:
         FontImport result;
         result.choices = choices_;
         if (missing > 0) {
-            result.notices.push_back(std::to_string(missing) + (missing == 1 ? " code" : " codes") +
-                                     " of 1 to 128 " + (missing == 1 ? "has" : "have") +
-                                     " no glyph in \"" + fileName_ + "\" and " +
-                                     (missing == 1 ? "stays" : "stay") + " absent");
+            result.notices.push_back(absentCodesNotice(missing, fileName_));
         }
         if (!unreadable_.empty()) {
             result.notices.push_back("FreeType cannot read " +

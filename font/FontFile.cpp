@@ -60,13 +60,14 @@ LoadedFont openFontFile(const std::string& fileName, FileSystem& fs)
 }
 
 void saveFontFile(const std::string& fileName, const Ttipofont1& font, ByteBuffer& unpacked,
-                  FileSystem& fs, const std::function<void(const std::string&)>& notice)
+                  FileSystem& fs, const std::function<void(const std::string&)>& notice,
+                  const SaveLock* held)
 {
     // The unpacked data takes the new encoding as soon as it exists, before
     // the write: as after a copy, it then matches the font model even when
     // the file cannot be written.
     unpacked = encodeFf(font);
-    writeContainer(fileName, unpacked, fs, notice);
+    writeContainer(fileName, unpacked, fs, notice, held);
 }
 
 }  // namespace quillfax

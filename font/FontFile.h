@@ -44,7 +44,9 @@ std::string damagedFontMessage(const std::string& fileName, const std::string& w
 // (see writeContainer). A TooLarge error from the encoder leaves `unpacked` and every file as
 // they were. `unpacked` takes the new FF bytes as soon as the encoding has
 // succeeded, before the write, so it keeps them when the write fails.
+// With `held`, the save lock (lockForSaving) is already held.
 void saveFontFile(const std::string& fileName, const Ttipofont1& font, ByteBuffer& unpacked,
-                  FileSystem& fs, const std::function<void(const std::string&)>& notice);
+                  FileSystem& fs, const std::function<void(const std::string&)>& notice,
+                  const SaveLock* held = nullptr);
 
 }  // namespace quillfax

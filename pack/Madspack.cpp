@@ -125,13 +125,18 @@ ByteBuffer buildContainer(std::span<const std::uint8_t> unpacked)
 }
 
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
-                    FileSystem& fs, const std::function<void(const std::string&)>& notice)
+                    FileSystem& fs, const std::function<void(const std::string&)>& notice,
+                    const SaveLock* held)
 {
     if (fileName.empty()) {
         throw std::invalid_argument("writeContainer needs a file name");
     }
     const ByteBuffer bytes = buildContainer(unpacked);
-    saveKeepingBackup(fileName, bytes, fs, SaveLimits{kMadspackMaxFileSize}, notice);
+    if (held) {
+        saveKeepingBackup(fileName, bytes, fs, SaveLimits{kMadspackMaxFileSize}, notice, *held);
+    } else {
+        saveKeepingBackup(fileName, bytes, fs, SaveLimits{kMadspackMaxFileSize}, notice);
+    }
 }
 
 }  // namespace quillfax

@@ -72,8 +72,10 @@ ByteBuffer buildContainer(std::span<const std::uint8_t> unpacked);
 // saveKeepingBackup (base/SafeSave.h): the previous file becomes NAME.bak, and
 // at every moment the name holds the old or the new font. A backup copy is
 // made of no file larger than the reader takes. An empty name or fewer than 17
-// bytes is std::invalid_argument, before any file is touched.
+// bytes is std::invalid_argument, before any file is touched. With `held`,
+// the save lock (lockForSaving) is already held.
 void writeContainer(const std::string& fileName, std::span<const std::uint8_t> unpacked,
-                    FileSystem& fs, const std::function<void(const std::string&)>& notice);
+                    FileSystem& fs, const std::function<void(const std::string&)>& notice,
+                    const SaveLock* held = nullptr);
 
 }  // namespace quillfax

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,9 +63,12 @@ void runDump(ToolArgs args, const ToolOptions&, std::ostream& out, std::ostream&
 void runResave(ToolArgs args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& fileName = args[0];
+    // Held from the read on, so that no other save between is lost.
+    const std::unique_ptr<SaveLock> lock = lockForSaving(fileName, fs);
     LoadedFont loaded = openFontFile(fileName, fs);
-    saveFontFile(fileName, loaded.font, loaded.unpacked, fs,
-                 [&err](const std::string& message) { printWarning(err, message); });
+    saveFontFile(
+        fileName, loaded.font, loaded.unpacked, fs,
+        [&err](const std::string& message) { printWarning(err, message); }, lock.get());
 }
 
 void runUnpack(ToolArgs args, const ToolOptions&, std::ostream&, std::ostream&, FileSystem& fs)

@@ -1,5 +1,6 @@
 #include "app/quillfax-font/GlyphCommands.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -123,14 +124,15 @@ void warnAbsent(std::ostream& err, std::size_t absent, const std::string& fileNa
 // then the file and its backup stay as they are, which keeps the backup the
 // way back to what was there before.
 void saveIfChanged(const std::string& fileName, LoadedFont& loaded, const Ttipofont1& font,
-                   std::ostream& err, FileSystem& fs)
+                   std::ostream& err, FileSystem& fs, const SaveLock& lock)
 {
     if (font == loaded.font) {
         printWarning(err, "no glyph changed, so \"" + fileName + "\" was not saved");
         return;
     }
-    saveFontFile(fileName, font, loaded.unpacked, fs,
-                 [&err](const std::string& message) { printWarning(err, message); });
+    saveFontFile(
+        fileName, font, loaded.unpacked, fs,
+        [&err](const std::string& message) { printWarning(err, message); }, &lock);
 }
 
 // Puts glyphs `glyphs` of `from` into `into`, from `firstTarget` on when given.
@@ -159,12 +161,14 @@ void copyBetweenFiles(const std::string& verb, const std::string& fromName,
                       const std::string& intoName, const std::string& glyphText,
                       std::optional<int> firstTarget, std::ostream& err, FileSystem& fs)
 {
+    // Held from before both reads: a save of the font also changes its backup.
+    const std::unique_ptr<SaveLock> lock = lockForSaving(intoName, fs);
     const Ttipofont1 from = openFontFile(fromName, fs).font;
     LoadedFont into = openFontFile(intoName, fs);
     checkHeights(verb, fromName, from, intoName, into.font);
     Ttipofont1 font = into.font;
     copyGlyphs(from, font, parseGlyphSelection(glyphText).glyphs, firstTarget);
-    saveIfChanged(intoName, into, font, err, fs);
+    saveIfChanged(intoName, into, font, err, fs, *lock);
 }
 
 std::string glyphsProblem(const std::string& text) { return parseGlyphSelection(text).problem; }
@@ -206,12 +210,14 @@ std::string restoreUsageProblem(ToolArgs args, const ToolOptions&)
 void runEdit(ToolArgs args, const ToolOptions&, std::ostream&, std::ostream& err, FileSystem& fs)
 {
     const std::string& fileName = args[0];
+    // Held from the read on, so that no other save between is lost.
+    const std::unique_ptr<SaveLock> lock = lockForSaving(fileName, fs);
     LoadedFont loaded = openFontFile(fileName, fs);
     Ttipofont1 font = loaded.font;
     const std::size_t absent =
         applyToPresent(font, parseGlyphSelection(args[1]).glyphs, editOps(args.subspan(2)));
     warnAbsent(err, absent, fileName);
-    saveIfChanged(fileName, loaded, font, err, fs);
+    saveIfChanged(fileName, loaded, font, err, fs, *lock);
 }
 
 void runCopy(ToolArgs args, const ToolOptions& options, std::ostream&, std::ostream& err,
@@ -226,10 +232,16 @@ void runRestore(ToolArgs args, const ToolOptions& options, std::ostream&, std::o
     const std::string& fileName = args[0];
     // Where the save puts the backup: beside the file a link leads to.
     const std::string backup =
-        options.glyph.from.empty() ? backupName(fs.resolveLinks(fileName)) : options.glyph.from;
-    if (!fs.isFile(backup)) {
+        options.glyph.from.empty() ? backupName(savedFileOf(fileName, fs)) : options.glyph.from;
+    const FileKind kind = fs.kindOf(backup);
+    if (kind == FileKind::Missing) {
         throw UserError(ErrorKind::FileIo, "Cannot restore \"" + fileName +
                                                "\": there is no backup \"" + backup + "\"");
+    }
+    if (kind != FileKind::Regular) {
+        throw UserError(ErrorKind::FileIo, "Cannot restore \"" + fileName + "\": its backup \"" +
+                                               backup + "\" is " + fileKindName(kind) +
+                                               ", not a font file");
     }
     copyBetweenFiles("restore", backup, fileName, args[1], std::nullopt, err, fs);
 }
@@ -251,6 +263,7 @@ void runWidths(ToolArgs args, const ToolOptions& options, std::ostream& out, std
     const std::vector<WidthEntry> entries =
         parseWidthTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                         options.glyph.set);
+    const std::unique_ptr<SaveLock> lock = lockForSaving(fileName, fs);
     LoadedFont loaded = openFontFile(fileName, fs);
     Ttipofont1 font = loaded.font;
     std::size_t absent = 0;
@@ -258,7 +271,7 @@ void runWidths(ToolArgs args, const ToolOptions& options, std::ostream& out, std
         absent += applyToPresent(font, {entry.glyph}, {widthOp(entry.width)});
     }
     warnAbsent(err, absent, fileName);
-    saveIfChanged(fileName, loaded, font, err, fs);
+    saveIfChanged(fileName, loaded, font, err, fs, *lock);
 }
 
 }  // namespace quillfax

@@ -182,6 +182,20 @@ std::vector<ToolRun> runToolsTogether(const std::vector<std::vector<std::string>
     return runs;
 }
 
+std::vector<ToolRun> runProgramsTogether(const std::vector<std::vector<std::string>>& argvs,
+                                         const std::filesystem::path& scratch)
+{
+    std::vector<Spawned> children;
+    for (std::size_t i = 0; i < argvs.size(); ++i) {
+        children.push_back(spawnProgram(argvs[i], scratch, {}, "-" + std::to_string(i)));
+    }
+    std::vector<ToolRun> runs;
+    for (const Spawned& child : children) {
+        runs.push_back(collect(child));
+    }
+    return runs;
+}
+
 ToolRun runToolLimited(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                        const ChildLimits& limits)
 {

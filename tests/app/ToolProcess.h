@@ -35,6 +35,10 @@ ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::pat
 std::vector<ToolRun> runToolsTogether(const std::vector<std::vector<std::string>>& commands,
                                       const std::filesystem::path& scratch);
 
+// Runs each of the programs `argvs` (as runProgram) at the same time.
+std::vector<ToolRun> runProgramsTogether(const std::vector<std::vector<std::string>>& argvs,
+                                         const std::filesystem::path& scratch);
+
 // Resource limits for a child: its largest file (RLIMIT_FSIZE), its
 // address space (RLIMIT_AS) and how long it may run at most (for a run that
 // must not hang).

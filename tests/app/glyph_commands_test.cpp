@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -473,6 +476,33 @@ TEST_F(GlyphCommandTest, MessagesNameBothFontsAndTheBackup)
     result = run({"restore", fontPath, "A", "--from", path("old.ff")});
     EXPECT_EQ(result.err, "quillfax-font: Cannot restore \"" + fontPath +
                               "\": there is no backup \"" + path("old.ff") + "\"\n");
+}
+
+// A backup that is there but is no font file is named for what it is.
+TEST_F(GlyphCommandTest, RestoreSaysWhatABackupThatIsNoFileIs)
+{
+    const std::string fontPath = font(textFont());
+    const std::string backup = fontPath + ".bak";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases{
+        {[&] { ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0); }, "a FIFO"},
+        {[&] { std::filesystem::create_directory(backup); }, "a folder"},
+        {[&] { ASSERT_EQ(::mknod(backup.c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0); },
+         "a character device"},
+        {[&] { std::filesystem::create_symlink(backup, backup); },
+         "a symbolic link that leads round in a loop"},
+    };
+    const ByteBuffer before = test::readFileBytes(fontPath);
+    for (const auto& [make, kind] : cases) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove(backup);
+        make();
+        const ToolRun result = run({"restore", fontPath, "A"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "quillfax-font: Cannot restore \"" + fontPath + "\": its backup \"" +
+                                  backup + "\" is " + kind + ", not a font file\n");
+        EXPECT_EQ(test::readFileBytes(fontPath), before);
+    }
+    std::filesystem::remove(backup);
 }
 
 // --- copy ---------------------------------------------------------------------

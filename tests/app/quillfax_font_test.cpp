@@ -371,7 +371,8 @@ TEST_F(FontToolTest, ResaveWarnsButSavesWhenNoBackupCanBeMade)
 
     const ToolRun result = run({"resave", path("font.ff")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(path("font.ff")) + "\n");
+    EXPECT_EQ(result.err, "quillfax-font: warning: " +
+                              backupRenameMessage(path("font.ff"), "Is a directory") + "\n");
     EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(encodeFf(decodeFf(ff))));
     EXPECT_TRUE(fs::is_directory(path("font.ff.bak/keep")));
     EXPECT_EQ(folder(), (std::set<std::string>{"font.ff", "font.ff.bak"}));

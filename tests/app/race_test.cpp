@@ -1,7 +1,9 @@
 // Two quillfax-font saves of one font at the same time, a few hundred rounds:
 // a save that reports success leaves the font holding what it wrote (until a
 // later successful save), a save that reports failure leaves it as it was,
-// and no round loses the font, its backup or leaves a temporary file.
+// and no round loses the font, its backup or leaves a temporary file. Two
+// commands that read the font and write it back, on different glyphs: both
+// edits are kept, or one command is refused and its glyph is untouched.
 
 #include <gtest/gtest.h>
 
@@ -10,16 +12,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/FileSystem.h"
 #include "base/SafeSave.h"
 #include "font/Ff.h"
+#include "font/FontFile.h"
 #include "pack/Madspack.h"
 #include "tests/app/ToolProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFonts.h"
+#include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
@@ -31,11 +36,12 @@ using test::writeFileBytes;
 constexpr int kRounds = 300;
 
 class RaceTest : public testing::Test {
-protected:
+public:
     std::string font() const { return files.file("font.FF"); }
     std::string backup() const { return files.file("font.FF.bak"); }
     std::string input(int k) const { return files.file("in" + std::to_string(k) + ".bin"); }
 
+protected:
     test::TempDir files;
     test::TempDir scratch;
 };
@@ -129,7 +135,7 @@ TEST_F(RaceTest, ASaveWhileAnotherHoldsTheFolderFailsAndTouchesNothing)
 
     PosixFileSystem fs;
     std::error_code error;
-    const auto lock = fs.lockFolderOf(font(), std::chrono::milliseconds(0), error);
+    const auto lock = fs.lockSavesOf(font(), std::chrono::milliseconds(0), error);
     ASSERT_NE(lock, nullptr) << error.message();
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"pack", input(0), font()}, {"resave", font()}}) {
@@ -145,6 +151,107 @@ TEST_F(RaceTest, ASaveWhileAnotherHoldsTheFolderFailsAndTouchesNothing)
         EXPECT_FALSE(files.exists("font.FF.bak"));
     }
 }
+
+// --- lost updates -------------------------------------------------------------
+
+constexpr int kEditRounds = 100;
+
+// A command that reads the font and writes it back, changing one glyph.
+struct GlyphChange {
+    int glyph;
+    std::function<std::vector<std::string>(const RaceTest&)> args;
+};
+
+struct EditPair {
+    const char* name;
+    GlyphChange first;
+    GlyphChange second;
+};
+
+class LostUpdateTest : public RaceTest, public testing::WithParamInterface<EditPair> {};
+
+const GlyphChange kEditA{64, [](const RaceTest& t) {
+                             return std::vector<std::string>{"edit", t.font(), "A", "flip=h"};
+                         }};
+const GlyphChange kEditC{66, [](const RaceTest& t) {
+                             return std::vector<std::string>{"edit", t.font(), "C", "shift=1,0"};
+                         }};
+const GlyphChange kWidthOfC{
+    66, [](const RaceTest& t) {
+        return std::vector<std::string>{"widths", t.font(), "--set", t.input(1)};
+    }};
+const GlyphChange kCopyA{64, [](const RaceTest& t) {
+                             return std::vector<std::string>{"copy", t.input(0), t.font(), "A"};
+                         }};
+const GlyphChange kRestoreA{
+    64, [](const RaceTest& t) {
+        // From a file no save changes: what FONT.bak holds depends on which
+        // of the two saved first.
+        return std::vector<std::string>{"restore", t.font(), "A", "--from", t.input(0)};
+    }};
+
+TEST_P(LostUpdateTest, BothEditsAreKeptOrOneIsRefused)
+{
+    const EditPair& pair = GetParam();
+    PosixFileSystem fs;
+    // Large enough that reading and saving it take a while, so the two overlap.
+    const Bytes base = buildContainer(encodeFf(test::makeFont(32, std::vector<int>(128, 56))));
+    const Bytes other = buildContainer(encodeFf(test::makeUniformFont(32, 20)));
+    writeFileBytes(input(0), other);
+    const std::string table = "67,C,57\n";
+    writeFileBytes(input(1), Bytes(table.begin(), table.end()));
+    const auto prepare = [&] {
+        writeFileBytes(font(), base);
+        writeFileBytes(backup(), other);
+    };
+
+    // Each change alone: the glyph it leaves.
+    std::vector<TLetter> changed;
+    for (const GlyphChange* change : {&pair.first, &pair.second}) {
+        prepare();
+        ASSERT_EQ(test::runTool(change->args(*this), scratch.path()).exitCode, 0);
+        changed.push_back(glyphAt(openFontFile(font(), fs).font, change->glyph));
+    }
+    prepare();
+    const Ttipofont1 baseFont = openFontFile(font(), fs).font;
+    ASSERT_NE(glyphAt(baseFont, pair.first.glyph), changed[0]);
+    ASSERT_NE(glyphAt(baseFont, pair.second.glyph), changed[1]);
+
+    int bothKept = 0;
+    int oneRefused = 0;
+    int lostUpdates = 0;
+    for (int round = 0; round < kEditRounds; ++round) {
+        prepare();
+        const std::vector<test::ToolRun> runs = test::runToolsTogether(
+            {pair.first.args(*this), pair.second.args(*this)}, scratch.path());
+        const Ttipofont1 now = openFontFile(font(), fs).font;
+        bool lost = false;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const int glyph = k == 0 ? pair.first.glyph : pair.second.glyph;
+            if (runs[k].exitCode == 0) {
+                lost = lost || glyphAt(now, glyph) != changed[k];
+            } else {
+                EXPECT_EQ(runs[k].err, "quillfax-font: " + beingSavedMessage(font()) + "\n")
+                    << "round " << round;
+                lost = lost || glyphAt(now, glyph) != glyphAt(baseFont, glyph);
+            }
+        }
+        const bool refused = runs[0].exitCode != 0 || runs[1].exitCode != 0;
+        bothKept += !lost && !refused ? 1 : 0;
+        oneRefused += !lost && refused ? 1 : 0;
+        lostUpdates += lost ? 1 : 0;
+    }
+    std::printf("%s, %d rounds at once: %d both kept, %d one refused, %d lost updates\n", pair.name,
+                kEditRounds, bothKept, oneRefused, lostUpdates);
+    EXPECT_EQ(lostUpdates, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LostUpdateTest,
+                         testing::Values(EditPair{"EditAndEdit", kEditA, kEditC},
+                                         EditPair{"EditAndWidths", kEditA, kWidthOfC},
+                                         EditPair{"CopyAndEdit", kCopyA, kEditC},
+                                         EditPair{"RestoreAndWidths", kRestoreA, kWidthOfC}),
+                         test::CaseName{});
 
 }  // namespace
 }  // namespace quillfax

@@ -218,8 +218,8 @@ TEST_F(InPlaceOnAFullDiskTest, ASmallerFontIsWrittenOverInPlace)
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"FONT.FF"});
 }
 
-// Neither the folder nor the font may be written: one error with both reasons.
-TEST_F(InPlaceOnAFullDiskTest, AFontThatCannotBeWrittenEitherIsOneError)
+// Neither the folder nor the font may be written: the font is read-only.
+TEST_F(InPlaceOnAFullDiskTest, AFontThatCannotBeWrittenEitherIsReadOnly)
 {
     const Bytes oldFont = buildContainer(randomBytes(20000, 1));
     placeFont(oldFont, 0444);
@@ -227,9 +227,7 @@ TEST_F(InPlaceOnAFullDiskTest, AFontThatCannotBeWrittenEitherIsOneError)
 
     const ToolRun result = packAsNobody();
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "quillfax-font: Cannot create file \"" + font +
-                              "\". Its folder takes no new file (Permission denied), and the "
-                              "file itself cannot be written (Permission denied).\n");
+    EXPECT_EQ(result.err, "quillfax-font: " + font + " is read-only\n");
     EXPECT_EQ(readFileBytes(font), oldFont);
 }
 
@@ -437,7 +435,8 @@ TEST_F(ReliabilityTest, LongestNameSaves)
     writeFileBytes(input, randomBytes(300, 9));
     const ToolRun result = run({"pack", input, font});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "quillfax-font: warning: " + backupRenameMessage(font) + "\n");
+    EXPECT_EQ(result.err,
+              "quillfax-font: warning: " + backupRenameMessage(font, "File name too long") + "\n");
     EXPECT_EQ(readFileBytes(font), buildContainer(randomBytes(300, 9)));
     EXPECT_EQ(namesIn(files.path()), (std::set<std::string>{std::string(255, 'n'), "in.bin"}));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,26 +378,61 @@ TEST_F(PosixFileSystemTest, OpensTakeOnlyTheirKindOfFile)
               "Cannot open file \"" + missing + "\". No such file or directory");
 }
 
-// One lock a folder: a second taker waits, then is told another holds it;
+// One lock a file: a second taker waits, then is told another holds it;
 // the lock goes with its holder.
-TEST_F(PosixFileSystemTest, FolderLockIsExclusiveUntilReleased)
+TEST_F(PosixFileSystemTest, SaveLockIsExclusiveUntilReleased)
 {
     const std::string font = dir.file("A.FF");
     std::error_code error;
-    auto first = fs.lockFolderOf(font, std::chrono::milliseconds(0), error);
+    auto first = fs.lockSavesOf(font, std::chrono::milliseconds(0), error);
     ASSERT_NE(first, nullptr) << error.message();
 
     PosixFileSystem other;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(other.lockFolderOf(font, std::chrono::milliseconds(100), error), nullptr);
+    EXPECT_EQ(other.lockSavesOf(font, std::chrono::milliseconds(100), error), nullptr);
     EXPECT_EQ(error, std::errc::operation_would_block);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
 
+    // The lock file beside the font goes with the last holder.
+    EXPECT_TRUE(std::filesystem::exists(lockNameFor(font)));
     first.reset();
-    EXPECT_NE(other.lockFolderOf(font, std::chrono::milliseconds(0), error), nullptr);
-    EXPECT_EQ(other.lockFolderOf(dir.file("no/such/A.FF"), std::chrono::milliseconds(0), error),
+    EXPECT_FALSE(std::filesystem::exists(lockNameFor(font)));
+    EXPECT_NE(other.lockSavesOf(font, std::chrono::milliseconds(0), error), nullptr);
+    EXPECT_EQ(other.lockSavesOf(dir.file("no/such/A.FF"), std::chrono::milliseconds(0), error),
               nullptr);
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+// The lock file opens only to those who may write the font (its mode follows
+// the font's write bits), and one made by a user who may not write the font
+// is not waited for, even while that user holds it.
+TEST_F(PosixFileSystemTest, SaveLockIsOnlyForThoseWhoMayWrite)
+{
+    const std::string font = dir.file("A.FF");
+    dir.write("A.FF", "x");
+    for (const auto& [fontMode, lockMode] : std::vector<std::pair<mode_t, mode_t>>{
+             {0644, 0600}, {0664, 0660}, {0666, 0666}, {0444, 0600}}) {
+        SCOPED_TRACE(fontMode);
+        ASSERT_EQ(::chmod(font.c_str(), fontMode), 0);
+        std::error_code error;
+        const auto lock = fs.lockSavesOf(font, std::chrono::milliseconds(0), error);
+        ASSERT_NE(lock, nullptr) << error.message();
+        struct stat st {};
+        ASSERT_EQ(::stat(lockNameFor(font).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, lockMode);
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a lock file of another user";
+    }
+    ASSERT_EQ(::chmod(font.c_str(), 0644), 0);
+    const int planted = ::open(lockNameFor(font).c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(::fchown(planted, 65534, 65534), 0);
+    ASSERT_EQ(::flock(planted, LOCK_EX), 0);
+    std::error_code error;
+    EXPECT_NE(fs.lockSavesOf(font, std::chrono::milliseconds(0), error), nullptr)
+        << error.message();
+    ::close(planted);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -105,11 +106,14 @@ TEST(BackupNames, AppendToTheWholeName)
     EXPECT_EQ(backupRenameMessage("/fonts/A.FF"), "Error renaming /fonts/A.FF in /fonts/A.FF.bak");
 }
 
-TEST_F(SaveTest, FirstSaveSwapsInTheNewFontAndKeepsTheOldOneAsBackup)
+// The backup is made before the new bytes take the name, so that no kill
+// leaves the old font only under a temporary name.
+TEST_F(SaveTest, FirstSaveMakesTheBackupThenRenamesTheNewFontIn)
 {
     makeFonts(false);
     save(first);
     const std::string temp = temporaryNameFor(name);
+    const std::string old = temporaryNameFor(name, "old");
     const std::string backup = backupName(name);
     std::vector<std::pair<FsStep, std::string>> seen;
     for (const test::FsCall& call : fs.calls()) {
@@ -119,8 +123,9 @@ TEST_F(SaveTest, FirstSaveSwapsInTheNewFontAndKeepsTheOldOneAsBackup)
         }
     }
     EXPECT_EQ(seen, (std::vector<std::pair<FsStep, std::string>>{
-                        {FsStep::Exchange, temp + " -> " + name},
-                        {FsStep::Replace, temp + " -> " + backup}}));
+                        {FsStep::Link, name + " -> " + old},
+                        {FsStep::Replace, old + " -> " + backup},
+                        {FsStep::Replace, temp + " -> " + name}}));
     EXPECT_EQ(fs.count(FsStep::SyncFolder), 1);
     expectSaved(first, oldFont);
 }
@@ -273,18 +278,10 @@ TEST_F(SaveTest, StaleTemporaryFileIsRemovedByTheNextSave)
 // temporary name must still be cleared after it.
 TEST_F(SaveTest, BackupThatIsASecondNameOfTheFontLeavesNoTemporaryFile)
 {
-    for (const bool swaps : {true, false}) {
-        SCOPED_TRACE(swaps ? "names swapped" : "no swap");
-        makeFonts(false);
-        ::unlink(backupName(name).c_str());
-        ASSERT_EQ(::link(name.c_str(), backupName(name).c_str()), 0);
-        FaultyFileSystem faulty;
-        if (!swaps) {
-            faulty.failAt(FsStep::Exchange, 1, EINVAL);
-        }
-        save(first, faulty);
-        expectSaved(first, oldFont);
-    }
+    makeFonts(false);
+    ASSERT_EQ(::link(name.c_str(), backupName(name).c_str()), 0);
+    save(first);
+    expectSaved(first, oldFont);
 }
 
 struct LinkCase {
@@ -356,7 +353,7 @@ TEST_P(NameLengthTest, SavesAnyNameTheFolderTakes)
         EXPECT_EQ(dir.read(fileName + ".bak"), oldFont);
         EXPECT_EQ(entries(), (Names{fileName, fileName + ".bak"}));
     } else {
-        EXPECT_EQ(notices, Names{backupRenameMessage(name)});
+        EXPECT_EQ(notices, Names{backupRenameMessage(name, "File name too long")});
         EXPECT_EQ(entries(), Names{fileName});
     }
 }
@@ -366,32 +363,32 @@ INSTANTIATE_TEST_SUITE_P(Names, NameLengthTest,
                                          NameLengthCase{"LongestWithBackup", 251, true}),
                          CaseName{});
 
-// Where names cannot be swapped, NAME.bak becomes a second name of the font
-// first; without hard links it becomes a copy.
-TEST_F(SaveTest, WithoutSwapTheBackupIsALinkOrACopy)
+const std::string kNoCopy = "no hard link (Operation not permitted) and no copy could be made";
+
+// NAME.bak becomes a second name of the font; without hard links a copy.
+TEST_F(SaveTest, TheBackupIsALinkOrACopy)
 {
     for (const bool hardLinks : {true, false}) {
         SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
         makeFonts(true);
         FaultyFileSystem faulty;
-        faulty.failAt(FsStep::Exchange, 1, EINVAL);
         if (!hardLinks) {
             faulty.failAt(FsStep::Link, 1, EPERM);
         }
         save(first, faulty);
-        EXPECT_EQ(faulty.count(FsStep::CreateNew), hardLinks ? 2 : 3);
+        EXPECT_EQ(faulty.count(FsStep::CreateNew), hardLinks ? 1 : 2);
+        EXPECT_EQ(faulty.count(FsStep::Exchange), 0);
         expectSaved(first, oldFont);
     }
 }
 
-TEST_F(SaveTest, WithoutSwapOrHardLinksAFailedCopyIsTheBackupNotice)
+TEST_F(SaveTest, WithoutHardLinksAFailedCopyIsTheBackupNotice)
 {
     makeFonts(true);
-    fs.failAt(FsStep::Exchange, 1, EINVAL);
     fs.failAt(FsStep::Link, 1, EPERM);
     fs.failAt(FsStep::CreateNew, 2);  // the copy
     save(first);
-    EXPECT_EQ(notices, Names{backupRenameMessage(name)});
+    EXPECT_EQ(notices, Names{backupRenameMessage(name, kNoCopy)});
     EXPECT_EQ(dir.read("A.FF"), first);
     EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
     EXPECT_EQ(entries(), fontAndBackup());
@@ -407,13 +404,12 @@ TEST_F(SaveTest, WithoutHardLinksNoCopyIsMadeAboveTheLimit)
         notices.clear();
         limits.maxCopySize = limit;
         FaultyFileSystem faulty;
-        faulty.failAt(FsStep::Exchange, 1, EINVAL);
         faulty.failAt(FsStep::Link, 1, EPERM);
         save(first, faulty);
         EXPECT_EQ(dir.read("A.FF"), first);
         const bool copied = limit >= oldFont.size();
         EXPECT_EQ(dir.read("A.FF.bak"), copied ? oldFont : oldBackup);
-        EXPECT_EQ(notices, copied ? Names{} : Names{backupRenameMessage(name)});
+        EXPECT_EQ(notices, copied ? Names{} : Names{backupRenameMessage(name, kNoCopy)});
         EXPECT_EQ(entries(), fontAndBackup());
     }
 }
@@ -613,16 +609,35 @@ INSTANTIATE_TEST_SUITE_P(
                       "a symbolic link that leads round in a loop", S_IFLNK}),
     CaseName{});
 
-TEST_F(SaveTest, AFolderUnderTheTemporaryNameIsNamedAsSuch)
+// Something under a temporary name that the save may not remove (a folder,
+// another user's file in a shared folder) neither blocks nor redirects it:
+// the save takes a name no one else knows, and leaves the thing alone.
+TEST_F(SaveTest, ATemporaryNameTakenBySomethingElseIsLeftAlone)
 {
-    makeFonts(true);
-    const std::string temp = temporaryNameFor(name);
-    ASSERT_EQ(::mkdir(temp.c_str(), 0755), 0);
-    EXPECT_EQ(errorOf([&] { save(first); }),
-              "Cannot create file \"" + name + "\". The name \"" + temp +
-                  "\" that the save writes to first is taken by a folder.");
-    EXPECT_EQ(dir.read("A.FF"), oldFont);
-    EXPECT_EQ(dir.read("A.FF.bak"), oldBackup);
+    for (const std::string use : {"tmp", "old"}) {
+        for (const bool folder : {true, false}) {
+            SCOPED_TRACE(use + (folder ? ": a folder" : ": a file that stays"));
+            for (const std::string& entry : entries()) {
+                std::filesystem::remove_all(dir.file(entry));
+            }
+            makeFonts(true);
+            const std::string taken = temporaryNameFor(name, use);
+            FaultyFileSystem faulty;
+            if (folder) {
+                ASSERT_EQ(::mkdir(taken.c_str(), 0755), 0);
+            } else {
+                dir.write(nameOnly(taken), Bytes(5, 0x33));
+                faulty.failAt(FsStep::Remove, use == "tmp" ? 1 : 2);
+            }
+            save(first, faulty);
+            EXPECT_EQ(dir.read("A.FF"), first);
+            EXPECT_EQ(dir.read("A.FF.bak"), oldFont);
+            EXPECT_EQ(entries(), (Names{nameOnly(taken), "A.FF", "A.FF.bak"}));
+            if (!folder) {
+                EXPECT_EQ(dir.read(nameOnly(taken)), Bytes(5, 0x33));
+            }
+        }
+    }
 }
 
 // A command's output that is a stream by nature is written to, not replaced.
@@ -659,25 +674,37 @@ TEST_F(SaveTest, OutputToAFifoReachesItsReader)
 
 // /dev/fd/N names a descriptor the shell opened: `>>` keeps what the file
 // holds, `>` emptied it; either way the file is the same one, not replaced.
+// Named directly or through links of the user's (out.bdf -> /dev/fd/N).
 TEST_F(SaveTest, OutputToTheProgramsOwnDescriptorGoesWhereTheShellPointedIt)
 {
     const Bytes hello = {'h', 'e', 'l', 'l', 'o'};
-    for (const bool append : {true, false}) {
-        SCOPED_TRACE(append ? ">>" : ">");
-        dir.write("A.FF", hello);
-        struct stat before {};
-        ASSERT_EQ(::stat(name.c_str(), &before), 0);
-        const int fd = ::open(name.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
-        ASSERT_GE(fd, 0);
-        writeOutputFile("/dev/fd/" + std::to_string(fd), first, fs);
-        ::close(fd);
-        Bytes expected = append ? hello : Bytes{};
-        expected.insert(expected.end(), first.begin(), first.end());
-        EXPECT_EQ(dir.read("A.FF"), expected);
-        struct stat after {};
-        ASSERT_EQ(::stat(name.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(entries(), Names{"A.FF"});
+    for (const int links : {0, 1, 2}) {
+        for (const bool append : {true, false}) {
+            SCOPED_TRACE(std::to_string(links) + (append ? " links, >>" : " links, >"));
+            for (const std::string& entry : entries()) {
+                ::unlink(dir.file(entry).c_str());
+            }
+            dir.write("A.FF", hello);
+            struct stat before {};
+            ASSERT_EQ(::stat(name.c_str(), &before), 0);
+            const int fd = ::open(name.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
+            ASSERT_GE(fd, 0);
+            std::string output = "/dev/fd/" + std::to_string(fd);
+            for (int k = 0; k < links; ++k) {
+                const std::string link = dir.file("out" + std::to_string(k) + ".bdf");
+                ASSERT_EQ(::symlink(output.c_str(), link.c_str()), 0);
+                output = link;
+            }
+            writeOutputFile(output, first, fs);
+            ::close(fd);
+            Bytes expected = append ? hello : Bytes{};
+            expected.insert(expected.end(), first.begin(), first.end());
+            EXPECT_EQ(dir.read("A.FF"), expected);
+            struct stat after {};
+            ASSERT_EQ(::stat(name.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(entries().size(), static_cast<std::size_t>(links + 1));
+        }
     }
 }
 
@@ -687,6 +714,26 @@ TEST_F(SaveTest, OutputToARegularFileReplacesIt)
     writeOutputFile(name, first, fs);
     EXPECT_EQ(dir.read("A.FF"), first);
     EXPECT_EQ(entries(), Names{"A.FF"});
+}
+
+// What a window asks before it saves over a font: is it still what was opened?
+TEST_F(SaveTest, FileStillHoldsOnlyExactlyTheBytesItHeld)
+{
+    makeFonts(false);
+    Bytes longer = oldFont;
+    longer.push_back(0);
+    Bytes changed = oldFont;
+    changed[7] ^= 1;
+    const std::vector<std::pair<Bytes, bool>> cases{
+        {oldFont, true},
+        {changed, false},
+        {longer, false},
+        {Bytes(oldFont.begin(), oldFont.end() - 1), false}};
+    for (const auto& [bytes, holds] : cases) {
+        EXPECT_EQ(fileStillHolds(name, bytes, fs), holds) << bytes.size();
+    }
+    EXPECT_FALSE(fileStillHolds(dir.file("missing.FF"), oldFont, fs));
+    EXPECT_FALSE(fileStillHolds(dir.path(), oldFont, fs));
 }
 
 // ------------------------------------------- one save at a time
@@ -722,7 +769,7 @@ TEST_F(SaveTest, TheLockIsHeldForTheWholeSave)
         FaultyFileSystem probing;
         probing.beforeCall(call, [&] {
             std::error_code error;
-            lockedAt.push_back(other.lockFolderOf(name, std::chrono::milliseconds(0), error) ==
+            lockedAt.push_back(other.lockSavesOf(name, std::chrono::milliseconds(0), error) ==
                                nullptr);
         });
         save(first, probing);
@@ -741,8 +788,8 @@ struct Failure {
 struct FailureCase {
     const char* name;
     std::vector<Failure> failures;
-    std::string error;  // with NAME for the font file; empty: the save succeeds
-    bool noticed;
+    std::string error;   // with NAME for the font file; empty: the save succeeds
+    std::string notice;  // with NAME; empty: none
     Content font;
     Content backup;
 };
@@ -789,7 +836,7 @@ TEST_P(SaveFailure, LosesNothing)
         EXPECT_EQ(errorOf([&] { save(first); }), error);
     }
 
-    EXPECT_EQ(notices, c.noticed ? Names{backupRenameMessage(name)} : Names{});
+    EXPECT_EQ(notices, c.notice.empty() ? Names{} : Names{withName(c.notice, name)});
     expectFile("A.FF", c.font);
     expectFile("A.FF.bak", c.backup);
     EXPECT_EQ(entries(), fontAndBackup());
@@ -799,70 +846,54 @@ const std::string kReason = test::kInjectedReason;
 
 const std::string kCreateError = "Cannot create file \"NAME\". " + kReason;
 const std::string kWriteError = "Stream write error: \"NAME\": " + kReason + ".";
-const Failure kNoSwap{FsStep::Exchange, 1, EINVAL};
+const std::string kBackupNotice = backupRenameMessage("NAME", kReason);
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SaveFailure,
     testing::Values(
-        // Until the names are swapped nothing but the temporary file is touched.
+        // Until the backup is made nothing but the temporary file is touched.
         FailureCase{"CreateNew",
                     {{FsStep::CreateNew, 1}},
                     kCreateError,
-                    false,
+                    "",
                     Content::OldFont,
                     Content::OldBackup},
-        FailureCase{"Write",
-                    {{FsStep::Write, 1}},
-                    kWriteError,
-                    false,
-                    Content::OldFont,
-                    Content::OldBackup},
-        FailureCase{"Commit",
-                    {{FsStep::Commit, 1}},
-                    kWriteError,
-                    false,
-                    Content::OldFont,
-                    Content::OldBackup},
-        FailureCase{"Swap",
-                    {{FsStep::Exchange, 1}},
-                    kCreateError,
-                    false,
-                    Content::OldFont,
-                    Content::OldBackup},
-        // The font is saved: the old one could not become the backup.
         FailureCase{
-            "BackupRename", {{FsStep::Replace, 1}}, "", true, Content::NewFont, Content::OldBackup},
-        // The font is in place; only its folder entry may not have reached the disk.
+            "Write", {{FsStep::Write, 1}}, kWriteError, "", Content::OldFont, Content::OldBackup},
+        FailureCase{
+            "Commit", {{FsStep::Commit, 1}}, kWriteError, "", Content::OldFont, Content::OldBackup},
+        // The backup, once made, holds the font as it still is.
+        FailureCase{"FontRename",
+                    {{FsStep::Replace, 2}},
+                    kCreateError,
+                    "",
+                    Content::OldFont,
+                    Content::OldFont},
+        // The font is saved: the old one could not become the backup, and the notice says why.
+        FailureCase{"BackupLink",
+                    {{FsStep::Link, 1}},
+                    "",
+                    kBackupNotice,
+                    Content::NewFont,
+                    Content::OldBackup},
+        FailureCase{"BackupRename",
+                    {{FsStep::Replace, 1}},
+                    "",
+                    kBackupNotice,
+                    Content::NewFont,
+                    Content::OldBackup},
+        FailureCase{"BackupCopy",
+                    {{FsStep::Link, 1, EPERM}, {FsStep::CreateNew, 2}},
+                    "",
+                    backupRenameMessage("NAME", kNoCopy),
+                    Content::NewFont,
+                    Content::OldBackup},
+        // The font has its name: a folder that cannot be synced is a warning, not a failure.
         FailureCase{"SyncFolder",
                     {{FsStep::SyncFolder, 1}},
-                    kWriteError,
-                    false,
-                    Content::NewFont,
-                    Content::OldFont},
-        // Without a swap the backup comes first, so it holds the font as it still is.
-        FailureCase{"NoSwapBackupLink",
-                    {kNoSwap, {FsStep::Link, 1}},
                     "",
-                    true,
+                    folderNotSyncedMessage("NAME", kReason),
                     Content::NewFont,
-                    Content::OldBackup},
-        FailureCase{"NoSwapBackupRename",
-                    {kNoSwap, {FsStep::Replace, 1}},
-                    "",
-                    true,
-                    Content::NewFont,
-                    Content::OldBackup},
-        FailureCase{"NoSwapWrite",
-                    {kNoSwap, {FsStep::Write, 2}},
-                    kWriteError,
-                    false,
-                    Content::OldFont,
-                    Content::OldFont},
-        FailureCase{"NoSwapRename",
-                    {kNoSwap, {FsStep::Replace, 2}},
-                    kCreateError,
-                    false,
-                    Content::OldFont,
                     Content::OldFont}),
     CaseName{});
 
@@ -871,17 +902,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct StopCase {
     const char* name;
     bool hadBackup;
-    bool swaps;      // false: a file system that cannot swap names
-    bool hardLinks;  // false: one without hard links either
+    bool hardLinks;  // false: a file system without hard links
 };
 
 class SaveStoppedDead : public SaveTest, public testing::WithParamInterface<StopCase> {
 protected:
     void arm(FaultyFileSystem& faulty) const
     {
-        if (!GetParam().swaps) {
-            faulty.failAt(FsStep::Exchange, 1, EINVAL);
-        }
         if (!GetParam().hardLinks) {
             faulty.failAt(FsStep::Link, 1, EPERM);
         }
@@ -893,7 +920,7 @@ protected:
     {
         std::size_t n = 0;
         for (const std::string& entry : entries()) {
-            n += entry == tempName() ? 1u : 0u;
+            n += entry == tempName() || entry == nameOnly(temporaryNameFor(name, "old")) ? 1u : 0u;
         }
         return n;
     }
@@ -901,8 +928,8 @@ protected:
 
 // The save stopped after each of its calls (no clean-up runs, as in a kill):
 // the font holds its old or its new bytes, the backup is a complete font,
-// at most the one temporary file is left, and the next save works and leaves
-// nothing behind.
+// the font as it was is the font or the backup, at most the two temporary
+// files are left, and the next save works and leaves nothing behind.
 TEST_P(SaveStoppedDead, AfterEveryStepTheFontAndItsBackupAreWhole)
 {
     const StopCase& c = GetParam();
@@ -943,10 +970,12 @@ TEST_P(SaveStoppedDead, AfterEveryStepTheFontAndItsBackupAreWhole)
         if (dir.exists("A.FF.bak")) {
             const std::vector<std::uint8_t> backup = dir.read("A.FF.bak");
             EXPECT_TRUE(backup == oldFont || backup == oldBackup);
+            EXPECT_TRUE(font == oldFont || backup == oldFont) << "the font before the save is lost";
         } else {
             EXPECT_FALSE(c.hadBackup);
+            EXPECT_EQ(font, oldFont) << "the font before the save is lost";
         }
-        EXPECT_LE(temporaryFiles(), 1u);
+        EXPECT_LE(temporaryFiles(), 2u);
 
         save(second, real);
         EXPECT_EQ(dir.read("A.FF"), second);
@@ -956,10 +985,9 @@ TEST_P(SaveStoppedDead, AfterEveryStepTheFontAndItsBackupAreWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveStoppedDead,
-                         testing::Values(StopCase{"SecondSave", true, true, true},
-                                         StopCase{"FirstSave", false, true, true},
-                                         StopCase{"WithoutSwap", true, false, true},
-                                         StopCase{"WithoutSwapOrHardLinks", true, false, false}),
+                         testing::Values(StopCase{"SecondSave", true, true},
+                                         StopCase{"FirstSave", false, true},
+                                         StopCase{"WithoutHardLinks", true, false}),
                          CaseName{});
 
 }  // namespace

@@ -549,6 +549,12 @@ std::vector<BadCase> badHexCases()
          "line 2 has 48 digits; a glyph has 32 (8 x 16 pixels) or 64 (16 x 16)"},
         {"OnlyCharactersPastTheCodes", [] { return bytesOf(hexLine("0100", 0, 8)); },
          "it has no glyph for any of the codes 1 to 128"},
+        {"EveryGlyphBlank",
+         [] {
+             return bytesOf("0041:" + std::string(32, '0') + "\n0042:" + std::string(32, '0') +
+                            "\n0020:" + std::string(32, '0') + "\n");
+         },
+         "of the codes 1 to 128 it has glyphs for codes 32, 65 and 66, and they are all blank"},
     };
 }
 

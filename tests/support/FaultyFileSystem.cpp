@@ -97,6 +97,7 @@ const char* stepName(FsStep step)
     case FsStep::Exchange: return "exchange";
     case FsStep::SyncFolder: return "syncFolder";
     case FsStep::Lock: return "lock";
+    case FsStep::MayWrite: return "mayWrite";
     }
     return "?";
 }
@@ -162,6 +163,18 @@ std::string FaultyFileSystem::resolveLinks(const std::string& path) const
 {
     record(FsStep::ResolveLinks, path);
     return real_.resolveLinks(path);
+}
+
+FollowedLinks FaultyFileSystem::followLinks(const std::string& path) const
+{
+    record(FsStep::ResolveLinks, path);
+    return real_.followLinks(path);
+}
+
+bool FaultyFileSystem::mayWrite(const std::string& path) const
+{
+    record(FsStep::MayWrite, path);
+    return real_.mayWrite(path);
 }
 
 std::optional<std::uint64_t> FaultyFileSystem::fileSize(const std::string& path) const
@@ -274,15 +287,15 @@ std::error_code FaultyFileSystem::syncFolderOf(const std::string& path)
     return real_.syncFolderOf(path);
 }
 
-std::unique_ptr<FolderLock> FaultyFileSystem::lockFolderOf(const std::string& path,
-                                                           std::chrono::milliseconds wait,
-                                                           std::error_code& error)
+std::unique_ptr<SaveLock> FaultyFileSystem::lockSavesOf(const std::string& path,
+                                                        std::chrono::milliseconds wait,
+                                                        std::error_code& error)
 {
     if (const int injected = record(FsStep::Lock, path)) {
         error = codeOf(injected);
         return nullptr;
     }
-    return real_.lockFolderOf(path, wait, error);
+    return real_.lockSavesOf(path, wait, error);
 }
 
 }  // namespace quillfax::test

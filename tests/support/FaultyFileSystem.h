@@ -15,8 +15,8 @@
 //     UserError with the real message (read and readStream with ENOMEM:
 //     std::bad_alloc, as an allocation for the bytes that fails);
 //   - createNew, openForOverwrite, link, replace, exchange, syncFolderOf,
-//     lockFolderOf: nothing is done; the error code (EINVAL for exchange: a
-//     file system that cannot swap names; EWOULDBLOCK for lockFolderOf:
+//     lockSavesOf: nothing is done; the error code (EINVAL for exchange: a
+//     file system that cannot swap names; EWOULDBLOCK for lockSavesOf:
 //     another program holds the lock);
 //   - reserve: reserves nothing and returns the error code;
 //   - cutTo: throws the write error without cutting;
@@ -25,7 +25,8 @@
 //   - commit: throws the write error without syncing; the file is closed when
 //     the WritableFile is destroyed;
 //   - remove: does nothing and returns false.
-// isFile, isLink, resolveLinks, fileSize and kindOf are recorded but never fail.
+// isFile, isLink, resolveLinks and followLinks (both ResolveLinks), mayWrite,
+// fileSize and kindOf are recorded but never fail.
 //
 // beforeCall(n, action) runs `action` just before the n-th call (all steps
 // counted) goes on, as a power cut between two steps would come.
@@ -69,6 +70,7 @@ enum class FsStep {
     Exchange,
     SyncFolder,
     Lock,
+    MayWrite,
 };
 
 const char* stepName(FsStep step);
@@ -105,6 +107,8 @@ public:
     bool isFile(const std::string& path) const override;
     bool isLink(const std::string& path) const override;
     std::string resolveLinks(const std::string& path) const override;
+    FollowedLinks followLinks(const std::string& path) const override;
+    bool mayWrite(const std::string& path) const override;
     std::optional<std::uint64_t> fileSize(const std::string& path) const override;
     FileKind kindOf(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
@@ -121,9 +125,8 @@ public:
     std::error_code replace(const std::string& from, const std::string& to) override;
     std::error_code exchange(const std::string& a, const std::string& b) override;
     std::error_code syncFolderOf(const std::string& path) override;
-    std::unique_ptr<FolderLock> lockFolderOf(const std::string& path,
-                                             std::chrono::milliseconds wait,
-                                             std::error_code& error) override;
+    std::unique_ptr<SaveLock> lockSavesOf(const std::string& path, std::chrono::milliseconds wait,
+                                          std::error_code& error) override;
 
     // Records a call; the injected error when it is to fail, else 0. Throws
     // Stopped after the stop.

@@ -448,7 +448,7 @@ void KeyMapWindowTest::saveWritesTheKeyMapLast()
     // thing written: renamed into place, its folder synced.
     const auto& calls = e.fs.calls();
     const auto fontInPlace = std::find_if(calls.begin(), calls.end(), [&](const auto& call) {
-        return call.step == FsStep::Exchange && call.target == font;
+        return call.step == FsStep::Replace && call.target == font;
     });
     QVERIFY(fontInPlace != calls.end());
     QVERIFY(std::none_of(calls.begin(), fontInPlace, touchesKeyMap));
@@ -503,8 +503,9 @@ void KeyMapWindowTest::failingSaves_data()
     QTest::newRow("font: temporary file cannot be created")
         << FsStep::CreateNew << 1 << false << "Cannot create file";
     QTest::newRow("font: disk full") << FsStep::Write << 1 << false << "Stream write error";
+    // The backup's rename first, then the font's.
     QTest::newRow("font: cannot be put in place")
-        << FsStep::Exchange << 1 << false << "Cannot create file";
+        << FsStep::Replace << 2 << false << "Cannot create file";
     QTest::newRow("key map: cannot be created")
         << FsStep::CreateNew << 2 << true << "Cannot create file";
     QTest::newRow("key map: disk full") << FsStep::Write << 2 << true << "Stream write error";

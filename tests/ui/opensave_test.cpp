@@ -274,8 +274,8 @@ void OpenSaveTest::failedBackupRenameIsANoticeAndTheSaveGoesOn()
     e.fs.failAt(FsStep::Replace, 1);  // the old font cannot become the backup
     e.form.SaveAndCompress1Click();
     const QString name = QString::fromStdString(e.dir.file("font.FF"));
-    QCOMPARE(e.dialogs.transcript(),
-             QStringList{"Message: Error renaming " + name + " in " + name + ".bak"});
+    QCOMPARE(e.dialogs.transcript(), QStringList{"Message: Error renaming " + name + " in " + name +
+                                                 ".bak: " + quillfax::test::kInjectedReason});
     QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
     QVERIFY(!e.form.isModified());
 }
@@ -284,16 +284,19 @@ void OpenSaveTest::failedSaveKeepsTheFontFile_data()
 {
     QTest::addColumn<FsStep>("step");
     QTest::addColumn<int>("nth");
-    QTest::newRow("temporary file cannot be created") << FsStep::CreateNew << 1;
-    QTest::newRow("disk full while writing") << FsStep::Write << 1;
-    QTest::newRow("sync fails") << FsStep::Commit << 1;
-    QTest::newRow("new font cannot be put in place") << FsStep::Exchange << 1;
+    QTest::addColumn<bool>("backedUp");  // font.FF.bak holds the font as it still is
+    QTest::newRow("temporary file cannot be created") << FsStep::CreateNew << 1 << false;
+    QTest::newRow("disk full while writing") << FsStep::Write << 1 << false;
+    QTest::newRow("sync fails") << FsStep::Commit << 1 << false;
+    // The backup's rename comes first, then the font's.
+    QTest::newRow("new font cannot be put in place") << FsStep::Replace << 2 << true;
 }
 
 void OpenSaveTest::failedSaveKeepsTheFontFile()
 {
     QFETCH(FsStep, step);
     QFETCH(int, nth);
+    QFETCH(bool, backedUp);
     EditorHarness e;
     openAndPaint(e);
     const std::vector<std::uint8_t> original = e.dir.read("font.FF");
@@ -305,7 +308,13 @@ void OpenSaveTest::failedSaveKeepsTheFontFile()
     QCOMPARE(errors.size(), std::size_t{1});
     QVERIFY(errors[0].text.endsWith(QLatin1Char('.')));
     QCOMPARE(e.dir.read("font.FF"), original);
-    QCOMPARE(e.dir.entries(), std::vector<std::string>{"font.FF"});
+    if (backedUp) {
+        QCOMPARE(e.dir.read("font.FF.bak"), original);
+    }
+    const std::vector<std::string> expected =
+        backedUp ? std::vector<std::string>{"font.FF", "font.FF.bak"}
+                 : std::vector<std::string>{"font.FF"};
+    QCOMPARE(e.dir.entries(), expected);
     QVERIFY(e.form.isModified());
     QVERIFY(e.form.font() == firstFontPainted());
 }
