@@ -15,10 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
+
+#include "base/ByteBuffer.h"
 
 namespace quillfax {
 
@@ -49,8 +49,7 @@ private:
 };
 
 // std::allocator for bytes, except that it serves from its pool while the
-// pool has room, and that, like DefaultInitAllocator, it leaves new bytes
-// unset unless a value is given.
+// pool has room.
 class PoolAllocator {
 public:
     using value_type = std::uint8_t;
@@ -111,12 +110,6 @@ public:
         std::allocator<std::uint8_t>().deallocate(p, n);
     }
 
-    void construct(std::uint8_t* at) noexcept { ::new (static_cast<void*>(at)) std::uint8_t; }
-    void construct(std::uint8_t* at, std::uint8_t value) noexcept
-    {
-        ::new (static_cast<void*>(at)) std::uint8_t(value);
-    }
-
     PoolAllocator select_on_container_copy_construction() const noexcept { return {}; }
 
     // The pool, or nullptr for plain heap memory.
@@ -136,6 +129,6 @@ private:
     BufferPool* pool_ = nullptr;
 };
 
-using PooledBuffer = std::vector<std::uint8_t, PoolAllocator>;
+using PooledBuffer = BasicByteBuffer<PoolAllocator>;
 
 }  // namespace quillfax

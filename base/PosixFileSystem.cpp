@@ -175,7 +175,7 @@ void copyExtendedAttributes(const std::string& from, int to)
 // keeps the permissions it was created with.
 void takeOverAttributes(int fd, const std::string& standsFor)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(standsFor.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         // Only root may give a file away; anyone else keeps it as their own,
         // in the file's group where they are a member of it.
@@ -279,13 +279,13 @@ std::string folderOf(const std::string& path)
 
 bool PosixFileSystem::isFile(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PosixFileSystem::isLink(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -312,7 +312,7 @@ namespace {
 std::string userName(uid_t uid)
 {
     std::vector<char> buffer(16384);
-    struct passwd entry {};
+    struct passwd entry = {};
     struct passwd* found = nullptr;
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
         return std::string(found->pw_name) + " (user " + std::to_string(uid) + ")";
@@ -324,7 +324,7 @@ std::string userName(uid_t uid)
 bool inGroup(uid_t uid, gid_t gid)
 {
     std::vector<char> buffer(16384);
-    struct passwd entry {};
+    struct passwd entry = {};
     struct passwd* found = nullptr;
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
         return false;
@@ -349,8 +349,8 @@ bool inGroup(uid_t uid, gid_t gid)
 // where it belongs to the folder's owner. Root is no exception.
 std::string linkRefusal(const std::string& link)
 {
-    struct stat linkStat {};
-    struct stat folderStat {};
+    struct stat linkStat = {};
+    struct stat folderStat = {};
     if (::lstat(link.c_str(), &linkStat) != 0 || ::stat(folderOf(link).c_str(), &folderStat) != 0) {
         return "";
     }
@@ -395,7 +395,7 @@ bool PosixFileSystem::mayWrite(const std::string& path) const
 
 std::optional<std::uint64_t> PosixFileSystem::fileSize(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
@@ -404,7 +404,7 @@ std::optional<std::uint64_t> PosixFileSystem::fileSize(const std::string& path) 
 
 FileKind PosixFileSystem::kindOf(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0) {
         return errno == ELOOP ? FileKind::LinkLoop : FileKind::Missing;
     }
@@ -435,7 +435,7 @@ FileDescriptor openForReading(const std::string& path, int extraFlags, struct st
 std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::size_t maxBytes)
 {
     // Without waiting: a FIFO would hold the open until some program writes to it.
-    struct stat st {};
+    struct stat st = {};
     const FileDescriptor fd = openForReading(path, O_NONBLOCK, st);
     if (!S_ISREG(st.st_mode)) {
         throwCannotOpen(path, notRegularReason(kindOfMode(st.st_mode)));
@@ -445,7 +445,7 @@ std::vector<std::uint8_t> PosixFileSystem::read(const std::string& path, std::si
 
 std::vector<std::uint8_t> PosixFileSystem::readStream(const std::string& path, std::size_t maxBytes)
 {
-    struct stat st {};
+    struct stat st = {};
     const FileDescriptor fd = openForReading(path, 0, st);
     return readOpenFile(fd.get(), st, path, maxBytes);
 }
@@ -457,7 +457,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::createNew(const std::string& path
     // A file that takes another's place is closed to others until it has that
     // file's permissions; a new one gets what the umask (or a default ACL of
     // the folder) gives every new file, from the system itself.
-    struct stat st {};
+    struct stat st = {};
     const bool replaces = ::stat(standsFor.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              replaces ? 0600 : 0666));
@@ -488,7 +488,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::openForOverwrite(const std::strin
         error = lastError();
         return nullptr;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0) {
         error = lastError();
         return nullptr;
@@ -512,7 +512,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::openStream(const std::string& pat
     if (!fd.isOpen()) {
         throwCannotOpen(path, reason(errno));
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0) {
         return nullptr;
     }
@@ -605,7 +605,7 @@ enum class LockOpen { Opened, Retry, Refused };
 LockOpen openLockFile(const std::string& name, const std::string& path, FileDescriptor& fd,
                       std::error_code& error)
 {
-    struct stat guarded {};
+    struct stat guarded = {};
     const bool fileExists = ::stat(path.c_str(), &guarded) == 0 && S_ISREG(guarded.st_mode);
     if (!fileExists && ::stat(folderOf(path).c_str(), &guarded) != 0) {
         error = lastError();
@@ -633,7 +633,7 @@ LockOpen openLockFile(const std::string& name, const std::string& path, FileDesc
         error = lastError();
         return LockOpen::Refused;
     }
-    struct stat lock {};
+    struct stat lock = {};
     if (fd.isOpen() && ::fstat(fd.get(), &lock) == 0 && lockIsHonoured(lock, guarded)) {
         return LockOpen::Opened;
     }
@@ -647,8 +647,8 @@ LockOpen openLockFile(const std::string& name, const std::string& path, FileDesc
 // True while `fd` still is the file under `name` (the holder before removes it).
 bool stillNamed(int fd, const std::string& name)
 {
-    struct stat open {};
-    struct stat named {};
+    struct stat open = {};
+    struct stat named = {};
     return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }

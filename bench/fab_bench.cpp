@@ -1,8 +1,9 @@
 // Speed of the FAB codec and the container on about 100 KB, made here from
 // our own bytes, each against a plain memcpy of the same number of bytes
-// (the BM_Memcpy100K baseline): decoding a literal-only stream, decoding a
-// stream full of copies, decoding what a greedy LZ encoder makes of English
-// text and font data, literal encoding; and the container layers around them.
+// (the BM_Memcpy100K baseline): copying a byte buffer, decoding a literal-only
+// stream, decoding a stream full of copies, decoding what a greedy LZ encoder
+// makes of English text and font data, literal encoding; and the container
+// layers around them.
 
 #include <benchmark/benchmark.h>
 
@@ -205,6 +206,20 @@ void BM_Memcpy100K(benchmark::State& state)
     setBytes(state, kUnpackedSize);
 }
 BENCHMARK(BM_Memcpy100K);
+
+// A byte buffer copied as the font model copies its data: a block of its
+// own and the bytes moved into it, against the memcpy alone.
+void BM_ByteBufferCopy100K(benchmark::State& state)
+{
+    const Bytes from = randomBytes();
+    for (auto _ : state) {
+        Bytes copy = from;
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, kUnpackedSize);
+}
+BENCHMARK(BM_ByteBufferCopy100K);
 
 void BM_FabDecodeLiteral100K(benchmark::State& state)
 {

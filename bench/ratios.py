@@ -10,12 +10,14 @@ import sys
 
 # name, measured benchmark, baseline benchmark, throughput?
 FIGURES = [
+    ("bytebuffer-copy", "BM_ByteBufferCopy100K", "BM_Memcpy100K", True),
     ("fab-decode-literal", "BM_FabDecodeLiteral100K", "BM_Memcpy100K", True),
     ("fab-decode-copies", "BM_FabDecodeCopies100K", "BM_Memcpy100K", True),
     ("fab-decode-lz", "BM_FabDecodeLz100K", "BM_Memcpy100K", True),
     ("fab-encode-literal", "BM_FabEncodeLiteral100K", "BM_Memcpy100K", True),
     ("open-large", "BM_OpenLargest", "BM_FabDecodeLargest", False),
     ("save-large", "BM_SaveLargest", "BM_FabDecodeLargest", False),
+    ("import-sheet-large", "BM_ImportLargestSheet", "BM_SpngDecodeLargestSheet", False),
     ("charset-repaint", "BM_CharsetRepaint", "BM_CharsetFloor", False),
     ("editchar-repaint", "BM_EditCharRepaint", "BM_EditCharFloor", False),
     ("editchar-click", "BM_EditCharClick", "BM_ClickFloor", False),

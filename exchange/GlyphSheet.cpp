@@ -6,6 +6,7 @@
 #include "base/UserError.h"
 #include "exchange/ImportError.h"
 #include "font/CellGeometry.h"
+#include "font/Ff.h"
 
 namespace quillfax {
 namespace {
@@ -33,6 +34,19 @@ Point cellOrigin(const SheetLayout& layout, int glyph)
 
 bool isInk(std::uint8_t colour) { return colour >= 1 && colour <= 3; }
 
+// The bits of each pixel's colour, flipped by `flip` and masked by `mask`,
+// ORed together: 0 exactly when every pixel passes. With colours 0..5, flip 4
+// and mask 0xFF pass the gutter grey only, mask 0xFC the four glyph colours,
+// mask 0xFB the background and the gutter grey.
+std::uint8_t strayBits(const std::uint8_t* pixels, int count, std::uint8_t flip, std::uint8_t mask)
+{
+    std::uint8_t bits = 0;
+    for (int i = 0; i < count; ++i) {
+        bits |= static_cast<std::uint8_t>((pixels[i] ^ flip) & mask);
+    }
+    return bits;
+}
+
 class SheetReader {
 public:
     SheetReader(const SheetPicture& picture, const std::string& fileName)
@@ -45,8 +59,12 @@ public:
         if (picture.colours.size() != size) {
             throw std::invalid_argument("a sheet picture needs width x height colours");
         }
-        if (std::any_of(picture.colours.begin(), picture.colours.end(),
-                        [](std::uint8_t c) { return c >= kSheetColourCount; })) {
+        // A reduction rather than a search: it runs a whole vector a step.
+        std::uint8_t highest = 0;
+        for (const std::uint8_t colour : picture.colours) {
+            highest = std::max(highest, colour);
+        }
+        if (highest >= kSheetColourCount) {
             throw std::invalid_argument("a sheet picture holds sheet colours 0..5 only");
         }
     }
@@ -60,9 +78,23 @@ public:
         for (int glyph = 0; glyph < kGlyphSlots; ++glyph) {
             widths_[static_cast<std::size_t>(glyph)] = markedWidth(glyph);
         }
+        // The markers tell the font's size: one that cannot be saved is
+        // refused before a cell is looked at.
+        std::array<std::uint8_t, kGlyphSlots> widths{};
+        std::copy(widths_.begin(), widths_.end(), widths.begin());
+        try {
+            requireFfAddressable(widths, layout_.cellHeight);
+        } catch (const UserError& error) {
+            throw importError(fileName_, error.what(), error.kind());
+        }
+        // Row by row, the first pixel that is wrong is the one reported: a
+        // row is checked pixel by pixel, with its message, only when the
+        // quick check finds something wrong in it.
         for (int y = 0; y < picture_.height; ++y) {
-            for (int x = 0; x < picture_.width; ++x) {
-                checkPixel(x, y);
+            if (!rowIsClean(y)) {
+                for (int x = 0; x < picture_.width; ++x) {
+                    checkPixel(x, y);
+                }
             }
         }
         for (int glyph = 0; glyph < kGlyphSlots; ++glyph) {
@@ -92,7 +124,9 @@ private:
     {
         const Point origin = cellOrigin(layout_, glyph);
         const int y = origin.y - 1;
-        const std::string owner = describeSheetPlace({SheetArea::WidthMarker, glyph, 0, 0});
+        const auto owner = [glyph] {
+            return describeSheetPlace({SheetArea::WidthMarker, glyph, 0, 0});
+        };
         int width = 0;
         while (width < layout_.cellWidth && colourAt(origin.x + width, y) == kSheetMarker) {
             ++width;
@@ -101,27 +135,54 @@ private:
             const std::uint8_t colour = colourAt(origin.x + x, y);
             if (colour == kSheetMarker) {
                 fail(origin.x + x, y,
-                     "continues the width marker of " + owner +
+                     "continues the width marker of " + owner() +
                          " after a gap; the marker must be one unbroken run from the cell's "
                          "left edge");
             }
             if (colour != kSheetGutter) {
                 fail(origin.x + x, y,
                      "is " + std::string(kColourNames[colour]) + " in the width-marker row of " +
-                         owner + ", which holds only the marker orange and the gutter grey");
+                         owner() + ", which holds only the marker orange and the gutter grey");
             }
         }
         return width;
+    }
+
+    // Whether row y passes every check of checkPixel (the marker row's cell
+    // pixels are checked by markedWidth).
+    bool rowIsClean(int y) const
+    {
+        const std::uint8_t* row =
+            picture_.colours.data() +
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.width);
+        const int cellRow = y / pitchY(layout_);
+        const int inY = y % pitchY(layout_);
+        const int cellWidth = layout_.cellWidth;
+        std::uint8_t stray = 0;
+        for (int column = 0; column < kSheetColumns; ++column) {
+            const std::uint8_t* cell = row + column * pitchX(layout_) + 1;
+            stray |= strayBits(cell - 1, 1, kSheetGutter, 0xFF);
+            const int glyph = glyphIndexOfCode(cellRow * kSheetColumns + column);
+            if (cellRow >= kSheetRows || glyph < 0 || glyph >= kGlyphSlots) {
+                stray |= strayBits(cell, cellWidth, kSheetGutter, 0xFF);
+            } else if (inY > 0) {
+                const int width = widths_[static_cast<std::size_t>(glyph)];
+                stray |= strayBits(cell, width, 0, 0xFC);
+                stray |= strayBits(cell + width, cellWidth - width, 0, 0xFB);
+            }
+        }
+        stray |= strayBits(row + picture_.width - 1, 1, kSheetGutter, 0xFF);
+        return stray == 0;
     }
 
     void checkPixel(int x, int y) const
     {
         const SheetPlace place = sheetPlaceOf(layout_, x, y);
         const std::uint8_t colour = colourAt(x, y);
-        const std::string colourName = kColourNames[colour];
+        const auto colourName = [colour] { return std::string(kColourNames[colour]); };
         if (place.area == SheetArea::Gutter && colour != kSheetGutter) {
             fail(x, y,
-                 "is " + colourName +
+                 "is " + colourName() +
                      " in the gutter or in a cell that holds no glyph, which must stay gutter "
                      "grey");
         }
@@ -129,20 +190,21 @@ private:
             return;
         }
         const int width = widths_[static_cast<std::size_t>(place.glyph)];
-        const std::string owner = "of " + describeSheetPlace(place);
+        const auto owner = [&place] { return "of " + describeSheetPlace(place); };
         if (place.x < width && colour > 3) {
             fail(x, y,
-                 owner + " is " + colourName + " within the glyph's width of " +
+                 owner() + " is " + colourName() + " within the glyph's width of " +
                      std::to_string(width) + "; only the four glyph colours belong there");
         }
         if (place.x >= width && isInk(colour)) {
             fail(x, y,
-                 owner + " is " + colourName + " right of the glyph's width of " +
+                 owner() + " is " + colourName() + " right of the glyph's width of " +
                      std::to_string(width) +
                      ", where it would be lost; lengthen the width marker or clear the pixel");
         }
         if (place.x >= width && colour == kSheetMarker) {
-            fail(x, y, owner + " is " + colourName + " inside the cell, where it has no meaning");
+            fail(x, y,
+                 owner() + " is " + colourName() + " inside the cell, where it has no meaning");
         }
     }
 
@@ -157,10 +219,13 @@ private:
         letter.width = static_cast<std::uint8_t>(width);
         letter.height = static_cast<std::uint8_t>(height);
         const Point origin = cellOrigin(layout_, glyph);
+        const auto rowBytes = static_cast<std::size_t>(width);
+        letter.pixels.resize(rowBytes * static_cast<std::size_t>(height));
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                letter.pixels.push_back(colourAt(origin.x + x, origin.y + y));
-            }
+            std::copy_n(&picture_.colours[static_cast<std::size_t>(origin.y + y) *
+                                              static_cast<std::size_t>(picture_.width) +
+                                          static_cast<std::size_t>(origin.x)],
+                        rowBytes, letter.pixels.data() + static_cast<std::size_t>(y) * rowBytes);
         }
         return letter;
     }

@@ -92,7 +92,10 @@ SheetPicture drawSheet(const Ttipofont1& font);
 // The font of a sheet: height and max width from its size, widths from the
 // markers, glyphs from the cells; glyph count 128, present flags exactly for
 // widths above 0, offsets 0. `picture.colours` must hold width x height
-// values of 0..5 (std::invalid_argument otherwise).
+// values of 0..5 (std::invalid_argument otherwise). Widths whose glyphs the
+// FF layout cannot address are refused as soon as the markers are read,
+// before any cell: `Cannot import "FILE": ` and encodeFf's message, of kind
+// TooLarge.
 Ttipofont1 readSheet(const SheetPicture& picture, const std::string& fileName);
 
 }  // namespace quillfax

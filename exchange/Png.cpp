@@ -76,14 +76,58 @@ std::uint32_t rgbOf(const spng_plte_entry& entry)
            (static_cast<std::uint32_t>(entry.green) << 8) | entry.blue;
 }
 
-// Appends the next pixel, row by row, and keeps the first that matched nothing.
-void addPixel(MatchedPicture& matched, std::uint8_t index, int x, int y, std::uint32_t rgba)
+// Pixel x of a row of indices `depth` bits each, the first in the top bits.
+unsigned indexAt(const std::uint8_t* row, int x, int depth)
 {
-    matched.picture.indices.push_back(index);
-    if (index == kNoColour && !matched.firstUnmatched) {
-        matched.firstUnmatched = UnmatchedPixel{x, y, rgba};
-    }
+    const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(depth);
+    const auto shift = static_cast<unsigned>(8 - depth) - static_cast<unsigned>(bit % 8);
+    return (row[bit / 8] >> shift) & ((1u << depth) - 1u);
 }
+
+// Rows of indices, one byte a pixel, those at or past `matched` as kNoColour.
+class RowUnpacker {
+public:
+    RowUnpacker(int depth, unsigned matched) : depth_(depth), matched_(matched)
+    {
+        if (depth == 4) {
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                pairOf_[byte] = {keep(byte >> 4u), keep(byte & 0x0Fu)};
+            }
+        }
+    }
+
+    void operator()(const std::uint8_t* row, int width, std::uint8_t* out) const
+    {
+        if (depth_ == 8) {
+            for (int x = 0; x < width; ++x) {
+                out[x] = keep(row[x]);
+            }
+        } else if (depth_ == 4) {
+            // Two pixels a byte, both looked up at once.
+            const int pairs = width / 2;
+            for (int i = 0; i < pairs; ++i) {
+                std::memcpy(out + 2 * i, pairOf_[row[i]].data(), 2);
+            }
+            if (width % 2 != 0) {
+                out[width - 1] = keep(row[pairs] >> 4u);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                out[x] = keep(indexAt(row, x, depth_));
+            }
+        }
+    }
+
+private:
+    std::uint8_t keep(unsigned index) const
+    {
+        return static_cast<std::uint8_t>(index < matched_ ? index : kNoColour);
+    }
+
+    int depth_;
+    unsigned matched_;
+    std::array<std::array<std::uint8_t, 2>, 256> pairOf_{};
+};
 
 std::uint8_t indexOfColour(std::span<const std::uint32_t> palette, std::uint32_t rgb)
 {
@@ -260,19 +304,22 @@ MatchedPicture PngReader::matchByIndex(const std::vector<std::uint32_t>& filePal
     const std::size_t stride = rowBytes(width_, bitDepth_);
     const std::vector<std::uint8_t> rows =
         decoded(SPNG_FMT_PNG, stride * static_cast<std::size_t>(height_));
+    const auto width = static_cast<std::size_t>(width_);
     MatchedPicture matched{{width_, height_, {}}, std::nullopt};
-    const unsigned mask = (1u << bitDepth_) - 1u;
+    matched.picture.indices.resize(width * static_cast<std::size_t>(height_));
+    const RowUnpacker unpack(bitDepth_, static_cast<unsigned>(paletteSize));
     for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            const std::size_t bit =
-                static_cast<std::size_t>(x) * static_cast<std::size_t>(bitDepth_);
-            const unsigned byte = rows[static_cast<std::size_t>(y) * stride + bit / 8];
-            const auto shift =
-                static_cast<unsigned>(8 - bitDepth_) - static_cast<unsigned>(bit % 8);
-            const unsigned index = (byte >> shift) & mask;
+        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* out = matched.picture.indices.data() + static_cast<std::size_t>(y) * width;
+        unpack(row, width_, out);
+        if (matched.firstUnmatched) {
+            continue;
+        }
+        if (const void* found = std::memchr(out, kNoColour, width)) {
+            const auto x = static_cast<int>(static_cast<const std::uint8_t*>(found) - out);
+            const unsigned index = indexAt(row, x, bitDepth_);
             const std::uint32_t rgb = index < filePalette.size() ? filePalette[index] : 0;
-            addPixel(matched, index < paletteSize ? static_cast<std::uint8_t>(index) : kNoColour, x,
-                     y, (rgb << 8) | 0xFFu);
+            matched.firstUnmatched = UnmatchedPixel{x, y, (rgb << 8) | 0xFFu};
         }
     }
     return matched;
@@ -283,13 +330,18 @@ MatchedPicture PngReader::matchByColour(std::span<const std::uint32_t> palette)
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     const std::vector<std::uint8_t> rgba = decoded(SPNG_FMT_RGBA8, 4 * count);
     MatchedPicture matched{{width_, height_, {}}, std::nullopt};
+    matched.picture.indices.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &rgba[4 * i];
         const std::uint32_t rgb = (static_cast<std::uint32_t>(p[0]) << 16) |
                                   (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-        addPixel(matched, p[3] == 0xFF ? indexOfColour(palette, rgb) : kNoColour,
-                 static_cast<int>(i % static_cast<std::size_t>(width_)),
-                 static_cast<int>(i / static_cast<std::size_t>(width_)), (rgb << 8) | p[3]);
+        const std::uint8_t index = p[3] == 0xFF ? indexOfColour(palette, rgb) : kNoColour;
+        matched.picture.indices[i] = index;
+        if (index == kNoColour && !matched.firstUnmatched) {
+            matched.firstUnmatched = UnmatchedPixel{
+                static_cast<int>(i % static_cast<std::size_t>(width_)),
+                static_cast<int>(i / static_cast<std::size_t>(width_)), (rgb << 8) | p[3]};
+        }
     }
     return matched;
 }

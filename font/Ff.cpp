@@ -122,16 +122,19 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
     _mm256_storeu_si256(o + 3, _mm256_unpackhi_epi16(high12, high34));  // groups 6, 7
 }
 
+// A step of expandRunAvx2. It carries the target too, so that expand32 is
+// inlined into it.
+struct ExpandStep {
+    const std::uint8_t* in;
+    std::uint8_t* out;
+    [[gnu::target("avx2")]] void operator()(std::size_t i) const { expand32(in + i, out + 4 * i); }
+};
+
 // `count` >= 32.
 [[gnu::target("avx2")]] void expandRunAvx2(const std::uint8_t* in, std::size_t count,
                                            std::uint8_t* out)
 {
-    // The step carries the target too, so that expand32 is inlined into it.
-    const auto expandAt = [&](std::size_t i) __attribute__((target("avx2")))
-    {
-        expand32(in + i, out + 4 * i);
-    };
-    forStepsEndingAtEnd(count, std::size_t{32}, expandAt);
+    forStepsEndingAtEnd(count, std::size_t{32}, ExpandStep{in, out});
 }
 
 // Sixteen nibbles from 32 pixels, one a 16-bit lane: a multiply-add joins
@@ -162,15 +165,21 @@ inline void pack16(const std::uint8_t* p, std::uint8_t* out)
                         _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), groupOrder));
 }
 
+// A step of packRunAvx2, with the target as ExpandStep.
+struct PackStep {
+    const std::uint8_t* pixels;
+    std::uint8_t* out;
+    [[gnu::target("avx2")]] void operator()(std::size_t i) const
+    {
+        pack32(pixels + 4 * i, out + i);
+    }
+};
+
 // `count` >= 32.
 [[gnu::target("avx2")]] void packRunAvx2(const std::uint8_t* pixels, std::size_t count,
                                          std::uint8_t* out)
 {
-    const auto packAt = [&](std::size_t i) __attribute__((target("avx2")))
-    {
-        pack32(pixels + 4 * i, out + i);
-    };
-    forStepsEndingAtEnd(count, std::size_t{32}, packAt);
+    forStepsEndingAtEnd(count, std::size_t{32}, PackStep{pixels, out});
 }
 #endif
 
@@ -242,8 +251,8 @@ void prepareGlyph(std::span<const std::uint8_t> data, int index, int width, int 
     letter.present = 1;
     letter.width = static_cast<std::uint8_t>(width);
     letter.height = static_cast<std::uint8_t>(height);
-    letter.pixels = PooledBuffer(pixelMemory);
-    letter.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    letter.pixels = PooledBuffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                 pixelMemory);
 }
 
 // The rows at `in` into the `width` x `height` pixels at `out`.
@@ -341,6 +350,17 @@ Ttipofont1 decodeFf(std::span<const std::uint8_t> data)
         }
     }
     return font;
+}
+
+void requireFfAddressable(std::span<const std::uint8_t> widths, int height)
+{
+    std::size_t position = kFfHeaderSize;
+    for (std::size_t slot = 0; slot < widths.size(); ++slot) {
+        if (widths[slot] > 0 && position > kFfMaxOffset) {
+            throw UserError(ErrorKind::TooLarge, tooLargeMessage(static_cast<int>(slot), position));
+        }
+        position += glyphDataSize(widths[slot], height);
+    }
 }
 
 ByteBuffer encodeFf(const Ttipofont1& font)

@@ -40,5 +40,9 @@ constexpr std::size_t glyphDataSize(int width, int height)
 
 Ttipofont1 decodeFf(std::span<const std::uint8_t> data);
 ByteBuffer encodeFf(const Ttipofont1& font);
+// The UserError of kind TooLarge that encodeFf gives a font whose glyphs have
+// these widths (glyph 0 first) and this height, thrown before any glyph needs
+// to exist; nothing when their data can be addressed.
+void requireFfAddressable(std::span<const std::uint8_t> widths, int height);
 
 }  // namespace quillfax

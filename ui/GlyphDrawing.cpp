@@ -118,6 +118,15 @@ using ColourRow = void (*)(const std::uint8_t* values, int count, QRgb* out);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(twice, lanes));
 }
 
+// A step of coloursByEights. It carries the target too, so that putEight is
+// inlined into it.
+struct PutEightStep {
+    const std::uint8_t* values;
+    const __m256i& twice;
+    QRgb* out;
+    [[gnu::target("avx2")]] void operator()(int c) const { putEight(values + c, twice, out + c); }
+};
+
 // As coloursByQuads, eight at a time; fewer than eight go by the table.
 [[gnu::target("avx2")]] void coloursByEights(const std::uint8_t* values, int count, QRgb* out)
 {
@@ -129,12 +138,7 @@ using ColourRow = void (*)(const std::uint8_t* values, int count, QRgb* out);
     const auto lane = [&](std::size_t value) { return static_cast<int>(colours[value]); };
     const __m256i twice =
         _mm256_setr_epi32(lane(0), lane(1), lane(2), lane(3), lane(0), lane(1), lane(2), lane(3));
-    // The step carries the target too, so that putEight is inlined into it.
-    const auto putAt = [&](int c) __attribute__((target("avx2")))
-    {
-        putEight(values + c, twice, out + c);
-    };
-    quillfax::forStepsEndingAtEnd(count, 8, putAt);
+    quillfax::forStepsEndingAtEnd(count, 8, PutEightStep{values, twice, out});
 }
 #endif
 

@@ -21,20 +21,34 @@ void TKnownFontFile::knowAlso(std::vector<std::uint8_t> bytes)
     }
 }
 
-bool TKnownFontFile::replacedByAnother(const std::string& fileName, quillfax::FileSystem& fs) const
+std::optional<std::vector<std::uint8_t>> TKnownFontFile::contentOf(const std::string& fileName,
+                                                                   quillfax::FileSystem& fs)
 {
-    if (fs.kindOf(fileName) != quillfax::FileKind::Regular) {
-        return false;
-    }
     // The whole content, not its time or size: a program that saved the same
     // bytes lost nothing, and one that saved others within the same second
     // and size must still be seen.
-    std::optional<std::vector<std::uint8_t>> now;
     try {
-        now = quillfax::readAtMost(fileName, quillfax::kMadspackMaxFileSize, fs,
-                                   quillfax::ReadFrom::RegularFile);
+        return quillfax::readAtMost(fileName, quillfax::kMadspackMaxFileSize, fs,
+                                    quillfax::ReadFrom::RegularFile);
     } catch (const quillfax::UserError&) {
-        return true;
+        return std::nullopt;
     }
-    return !now || std::find(versions_.begin(), versions_.end(), *now) == versions_.end();
+}
+
+bool TKnownFontFile::replacedByAnother(const std::string& fileName, quillfax::FileSystem& fs) const
+{
+    return foreignContent(fileName, fs).has_value();
+}
+
+std::optional<TKnownFontFile::Foreign>
+TKnownFontFile::foreignContent(const std::string& fileName, quillfax::FileSystem& fs) const
+{
+    if (fs.kindOf(fileName) != quillfax::FileKind::Regular) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> now = contentOf(fileName, fs);
+    if (now && std::find(versions_.begin(), versions_.end(), *now) != versions_.end()) {
+        return std::nullopt;
+    }
+    return Foreign{std::move(now)};
 }

@@ -3,6 +3,7 @@
 // save it can tell whether another window or program has saved there since.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ public:
     // content is put aside. The read never goes past the font file limit.
     bool replacedByAnother(const std::string& fileName, quillfax::FileSystem& fs) const;
 
+    // What a save would put aside of someone else's: the content under
+    // `fileName` when replacedByAnother, nullopt otherwise; its `bytes` are
+    // empty where it cannot be read (or is larger than any font file).
+    struct Foreign {
+        std::optional<std::vector<std::uint8_t>> bytes;
+    };
+    std::optional<Foreign> foreignContent(const std::string& fileName,
+                                          quillfax::FileSystem& fs) const;
+
 private:
+    static std::optional<std::vector<std::uint8_t>> contentOf(const std::string& fileName,
+                                                              quillfax::FileSystem& fs);
+
     std::vector<std::vector<std::uint8_t>> versions_;
 };

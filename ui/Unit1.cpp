@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <memory>
 #include <utility>
 
+#include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "charcodes/CodeDisplay.h"
 #include "charcodes/KeyMapFile.h"
@@ -175,7 +177,8 @@ bool TForm1::saveFont()
     commitPendingKeyMapEdit();
     bool saved = false;
     runCommand([this, &saved] {
-        if (!mayOverwrite()) {
+        const std::unique_ptr<quillfax::SaveLock> lock = lockIfMayOverwrite();
+        if (!lock) {
             return;
         }
         const auto written = [this] {
@@ -183,10 +186,12 @@ bool TForm1::saveFont()
             return std::vector<std::uint8_t>(file.begin(), file.end());
         };
         try {
-            quillfax::saveFontFile(currentFileName_, font_, *unpacked_, fs_,
-                                   [this](const std::string& notice) {
-                                       dialogs_.showMessage(this, QString::fromStdString(notice));
-                                   });
+            quillfax::saveFontFile(
+                currentFileName_, font_, *unpacked_, fs_,
+                [this](const std::string& notice) {
+                    dialogs_.showMessage(this, QString::fromStdString(notice));
+                },
+                lock.get());
         } catch (const quillfax::UserError&) {
             known_.knowAlso(written());
             throw;
@@ -201,16 +206,43 @@ bool TForm1::saveFont()
     return saved;
 }
 
-bool TForm1::mayOverwrite()
+bool TForm1::mayOverwrite(bool& agreedBlind)
 {
-    if (!known_.replacedByAnother(currentFileName_, fs_)) {
+    std::optional<TKnownFontFile::Foreign> foreign = known_.foreignContent(currentFileName_, fs_);
+    if (!foreign) {
         return true;
     }
     const QString name = QFileInfo(QFile::decodeName(currentFileName_.c_str())).fileName();
-    return dialogs_.confirm(this, QStringLiteral("\"%1\" was changed by another program since it "
-                                                 "was opened. Save over it? Its present content "
-                                                 "becomes \"%1.bak\".")
-                                      .arg(name));
+    if (!dialogs_.confirm(this, QStringLiteral("\"%1\" was changed by another program since it "
+                                               "was opened. Save over it? Its present content "
+                                               "becomes \"%1.bak\".")
+                                    .arg(name))) {
+        return false;
+    }
+    // What the question was about, not what is there by the time of the answer.
+    if (foreign->bytes) {
+        known_.knowAlso(std::move(*foreign->bytes));
+    } else {
+        agreedBlind = true;
+    }
+    return true;
+}
+
+std::unique_ptr<quillfax::SaveLock> TForm1::lockIfMayOverwrite()
+{
+    // The question is asked without the lock, so that no save elsewhere waits
+    // on the user; what it asked about is looked at again under the lock, and
+    // a save that came in between is asked about in its turn.
+    for (;;) {
+        bool agreedBlind = false;
+        if (!mayOverwrite(agreedBlind)) {
+            return nullptr;
+        }
+        std::unique_ptr<quillfax::SaveLock> lock = quillfax::lockForSaving(currentFileName_, fs_);
+        if (agreedBlind || !known_.replacedByAnother(currentFileName_, fs_)) {
+            return lock;
+        }
+    }
 }
 
 bool TForm1::saveKeyMap()

@@ -6,12 +6,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/ByteBuffer.h"
 #include "base/FileSystem.h"
+#include "base/SafeSave.h"
 #include "charcodes/CodeDisplay.h"
 #include "font/CellGeometry.h"
 #include "font/Ttipofont1.h"
@@ -90,7 +92,12 @@ private:
     // Whether the font may be saved over what is under its name now: where
     // another program saved there since the window read or wrote it, the
     // user is asked.
-    bool mayOverwrite();
+    // Asks before a save puts aside what another program saved under the
+    // name; `agreedBlind` when the user agreed to content that cannot be read.
+    bool mayOverwrite(bool& agreedBlind);
+    // The save lock, once nothing unasked-about would be put aside; null when
+    // the user said No.
+    std::unique_ptr<quillfax::SaveLock> lockIfMayOverwrite();
     // Saves the key map alone; false when it was not saved.
     bool saveKeyMap();
     // Stores a cell still being typed in; a refusal is reported, not a stop.

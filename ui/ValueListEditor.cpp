@@ -292,8 +292,8 @@ private:
 
 TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent)
 {
-    model_ = new TKeyMapModel(
-        keyMap_, [this](const QString& message) { reportError(message); }, this);
+    const auto report = [this](const QString& message) { reportError(message); };
+    model_ = new TKeyMapModel(keyMap_, report, this);
     delegate_ = new TKeyMapDelegate(this);
     setModel(model_);
     setItemDelegate(delegate_);

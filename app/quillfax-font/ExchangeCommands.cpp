@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/quillfax-font/ToolOptions.h"
+#include "app/quillfax-font/UnchangedSave.h"
 #include "base/SafeSave.h"
 #include "base/UserError.h"
 #include "exchange/Bdf.h"
@@ -304,10 +305,8 @@ void runImport(ToolArgs args, const ToolOptions& options, std::ostream&, std::os
                            options.given.front() + " does not apply to it");
     }
     const FontImport imported = importFont(bytes, inName, options.exchange.import);
-    ByteBuffer unpacked;
     try {
-        saveFontFile(fileName, imported.font, unpacked, fs,
-                     [&err](const std::string& message) { printWarning(err, message); });
+        saveMadeIfChanged(fileName, imported.font, err, fs);
     } catch (const UserError& error) {
         // A font the FF layout cannot hold is refused before any file is touched.
         if (error.kind() == ErrorKind::TooLarge) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/quillfax-font/FontJson.h"
+#include "app/quillfax-font/UnchangedSave.h"
 #include "base/BoundedRead.h"
 #include "base/SafeSave.h"
 #include "base/UserError.h"
@@ -94,8 +95,7 @@ void runPack(ToolArgs args, const ToolOptions&, std::ostream&, std::ostream& err
                         "Cannot pack \"" + inName + "\": it holds " + std::to_string(input.size()) +
                             " bytes, at least " + std::to_string(kFabMinInput) + " are needed.");
     }
-    writeContainer(fileName, input, fs,
-                   [&err](const std::string& message) { printWarning(err, message); });
+    packIfChanged(fileName, input, inName, err, fs);
 }
 
 }  // namespace quillfax

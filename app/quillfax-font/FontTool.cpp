@@ -14,6 +14,7 @@
 #include "app/quillfax-font/ExchangeCommands.h"
 #include "app/quillfax-font/FileCommands.h"
 #include "app/quillfax-font/GlyphCommands.h"
+#include "app/quillfax-font/GlyphSelection.h"
 #include "app/quillfax-font/ToolCommand.h"
 #include "app/quillfax-font/ToolOptions.h"
 #include "app/quillfax-font/ToolUsage.h"
@@ -22,6 +23,8 @@
 
 namespace quillfax {
 namespace {
+
+constexpr std::size_t kNoGlyphs = static_cast<std::size_t>(-1);
 
 // Returns the exit status.
 using Runner = int (*)(ToolArgs, const ToolOptions&, std::ostream& out, std::ostream& err,
@@ -39,6 +42,8 @@ struct Command {
     bool moreArguments = false;
     // The exit status when the command fails.
     int failureStatus = kExitFailure;
+    // Which argument is GLYPHS, for the hint at a shell comment; kNoGlyphs where none is.
+    std::size_t glyphsArgument = kNoGlyphs;
 };
 
 // A command that has no exit status of its own: 0 when it returns.
@@ -63,9 +68,9 @@ constexpr Command kCommands[] = {
      nullptr,
      {"--size", "--face", "--instance", "--mono", "--overhang", "--inks"}},
     {"preview", 3, succeeds<runPreview>, previewUsageProblem, {"--scale", "--colours"}},
-    {"edit", 3, succeeds<runEdit>, editUsageProblem, {}, true},
-    {"copy", 3, succeeds<runCopy>, copyUsageProblem, {"--to"}},
-    {"restore", 2, succeeds<runRestore>, restoreUsageProblem, {"--from"}},
+    {"edit", 3, succeeds<runEdit>, editUsageProblem, {}, true, kExitFailure, 1},
+    {"copy", 3, succeeds<runCopy>, copyUsageProblem, {"--to"}, false, kExitFailure, 2},
+    {"restore", 2, succeeds<runRestore>, restoreUsageProblem, {"--from"}, false, kExitFailure, 1},
     {"widths", 1, succeeds<runWidths>, nullptr, {"--set"}},
     {"diff", 2, runDiff, nullptr, {"--png"}, false, kExitUsage},
 };
@@ -146,7 +151,7 @@ std::string takeOptions(const Command& command, std::vector<std::string>& args,
         }
         const TakenOption taken = takeOption(args, name);
         if (taken.valueMissing) {
-            return std::string(name) + " needs a value";
+            return std::string(name) + " needs a value" + option.valueMissingNote;
         }
         if (taken.value) {
             given.push_back({&option, *taken.value});
@@ -182,15 +187,25 @@ std::string unknownOption(const Command& command, const std::vector<std::string>
                 : (names.size() == 1 ? "; its option is " : "; its options are ") + takes);
 }
 
-std::string argumentCountProblem(const Command& command, std::size_t given)
+// Whether a # may have made a shell comment of the GLYPHS of a command given
+// too few arguments, and of what follows: GLYPHS is missing or stops short.
+bool glyphsCutShort(const Command& command, const std::vector<std::string>& args)
+{
+    const std::size_t at = command.glyphsArgument;
+    return at != kNoGlyphs && (args.size() <= at || stopsShort(args[at]));
+}
+
+std::string argumentCountProblem(const Command& command, const std::vector<std::string>& args)
 {
     const std::size_t count = command.argumentCount;
+    const std::size_t given = args.size();
     if (given >= count && (given == count || command.moreArguments)) {
         return "";
     }
+    const char* note = given < count && glyphsCutShort(command, args) ? kShellCommentNote : "";
     return std::string(command.name) + " takes " + (command.moreArguments ? "at least " : "") +
            std::to_string(count) + (count == 1 ? " argument" : " arguments") + ", " +
-           std::to_string(given) + " given";
+           std::to_string(given) + " given" + note;
 }
 
 std::string takeOptionValues(const std::vector<GivenOption>& given, ToolOptions& options)
@@ -224,7 +239,7 @@ std::string readInvocation(ToolArgs args, Invocation& invocation)
         problem = unknownOption(*command, invocation.args);
     }
     if (problem.empty()) {
-        problem = argumentCountProblem(*command, invocation.args.size());
+        problem = argumentCountProblem(*command, invocation.args);
     }
     if (problem.empty()) {
         problem = takeOptionValues(given, invocation.options);

@@ -7,6 +7,7 @@
 #include "app/quillfax-font/GlyphEditOp.h"
 #include "app/quillfax-font/GlyphSelection.h"
 #include "app/quillfax-font/ToolOptions.h"
+#include "app/quillfax-font/UnchangedSave.h"
 #include "app/quillfax-font/WidthTable.h"
 #include "base/SafeSave.h"
 #include "base/UserError.h"
@@ -26,7 +27,7 @@ const char* const kGlyphCommandsHelp =
     "                   inks=A,B,C (inks 1, 2 and 3 become A, B and C, each 0 to\n"
     "                   3), clear (every pixel background), width=N (0 to 255, as\n"
     "                   Wider/Tighter: background columns added or the rightmost\n"
-    "                   dropped). Example: edit FONT.FF A-Z,#128 shift=0,-1\n"
+    "                   dropped). Example: edit FONT.FF 'A-Z,#128' shift=0,-1\n"
     "  copy FROM FONT GLYPHS [--to GLYPH]\n"
     "                   put the glyphs GLYPHS of FROM into the same slots of FONT,\n"
     "                   or into the slots from GLYPH on, each exactly as it is in\n"
@@ -51,7 +52,8 @@ const char* const kGlyphSelectionHelp =
     "GLYPHS is a comma-separated list of items, each a character (the glyph of its\n"
     "code page 850 code minus one, as preview takes it), X-Y (every glyph from X's\n"
     "to Y's), #N or #N-#M (glyph codes, index + 1, 1 to 128) or all; #44 and #45\n"
-    "name the comma and the dash.\n";
+    "name the comma and the dash. Quote GLYPHS or --to GLYPH where a # starts it\n"
+    "('#65'): in a shell, a # that starts a word begins a comment.\n";
 
 namespace {
 
@@ -75,8 +77,9 @@ std::string takeSet(const std::string& value, ToolOptions& options)
     return takeFileName(value, options.glyph.set);
 }
 
-constexpr ToolOption kOptions[] = {
-    {"--to", false, takeToGlyph},
+const ToolOption kOptions[] = {
+    // A missing GLYPH may be a # the shell took for a comment.
+    {"--to", false, takeToGlyph, kShellCommentNote},
     {"--from", false, takeFrom},
     {"--set", false, takeSet},
 };
@@ -118,21 +121,6 @@ void warnAbsent(std::ostream& err, std::size_t absent, const std::string& fileNa
         printWarning(err, "skipped " + counted(absent, "absent glyph", "absent glyphs") + " of \"" +
                               fileName + "\"");
     }
-}
-
-// Saves `font` as resave does, unless it is still the font that was loaded:
-// then the file and its backup stay as they are, which keeps the backup the
-// way back to what was there before.
-void saveIfChanged(const std::string& fileName, LoadedFont& loaded, const Ttipofont1& font,
-                   std::ostream& err, FileSystem& fs, const SaveLock& lock)
-{
-    if (font == loaded.font) {
-        printWarning(err, "no glyph changed, so \"" + fileName + "\" was not saved");
-        return;
-    }
-    saveFontFile(
-        fileName, font, loaded.unpacked, fs,
-        [&err](const std::string& message) { printWarning(err, message); }, &lock);
 }
 
 // Puts glyphs `glyphs` of `from` into `into`, from `firstTarget` on when given.

@@ -160,7 +160,22 @@ GlyphSelection parseList(std::string_view text, const std::string& label)
 
 }  // namespace
 
-GlyphSelection parseGlyphSelection(std::string_view text) { return parseList(text, "GLYPHS"); }
+const char* const kShellCommentNote =
+    " (a # that starts a word begins a shell comment unless it is quoted, as in '#65')";
+
+bool stopsShort(std::string_view text)
+{
+    return !text.empty() && (text.back() == ',' || text.back() == '-');
+}
+
+GlyphSelection parseGlyphSelection(std::string_view text)
+{
+    GlyphSelection selection = parseList(text, "GLYPHS");
+    if (!selection.problem.empty() && stopsShort(text)) {
+        selection.problem += kShellCommentNote;
+    }
+    return selection;
+}
 
 GlyphSelection parseSingleGlyph(std::string_view text)
 {

@@ -19,7 +19,15 @@ struct GlyphSelection {
     std::string problem;
 };
 
+// A list that stops short gets kShellCommentNote added to its problem.
 GlyphSelection parseGlyphSelection(std::string_view text);
+
+// True when the list ends where an item should follow, after a comma or a dash.
+bool stopsShort(std::string_view text);
+
+// Added to a usage error where the shell may have taken the rest of the line
+// for a comment: a missing GLYPHS or --to value, a list that stops short.
+extern const char* const kShellCommentNote;
 
 // One glyph, as `--to GLYPH` names it: a single character or #N.
 GlyphSelection parseSingleGlyph(std::string_view text);

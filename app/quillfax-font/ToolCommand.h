@@ -30,6 +30,8 @@ struct ToolOption {
     // Takes `value` ("" for a flag) into `options`; returns what is wrong with it for a usage
     // error, "" when nothing.
     std::string (*take)(const std::string& value, ToolOptions& options);
+    // Added to the usage error of a missing value.
+    const char* valueMissingNote = "";
 };
 
 // A usage error found while the command runs, once the input has been seen.

@@ -27,8 +27,8 @@ constexpr const char* kExitStatusHelp =
 
 constexpr const char* kExamplesHelp =
     "Examples:\n"
-    "  quillfax-font edit FONT.FF a-z,#128 flip=h inks=2,1,3\n"
-    "  quillfax-font copy Old.FF New.FF A-Z --to #66\n"
+    "  quillfax-font edit FONT.FF 'a-z,#128' flip=h inks=2,1,3\n"
+    "  quillfax-font copy Old.FF New.FF A-Z --to '#66'\n"
     "  quillfax-font restore FONT.FF A-Z\n"
     "  quillfax-font widths FONT.FF > widths.csv\n"
     "  quillfax-font widths FONT.FF --set widths.csv\n"

@@ -133,7 +133,7 @@ Spawned forkToolLimited(const std::vector<std::string>& args, const std::filesys
 ToolRun collect(const Spawned& child)
 {
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage = {};
     while (wait4(child.pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             throw std::runtime_error(std::string("wait4: ") + std::strerror(errno));

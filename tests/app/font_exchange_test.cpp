@@ -18,6 +18,7 @@
 #include "exchange/Preview.h"
 #include "exchange/SheetPng.h"
 #include "font/FontFile.h"
+#include "font/GlyphOps.h"
 #include "pack/Madspack.h"
 #include "tests/app/ToolProcess.h"
 #include "tests/app/ToolTest.h"
@@ -245,8 +246,90 @@ TEST_P(FormatTest, ExportReplacesAnOlderFileWhole)
               (std::set<std::string>{"font.ff", std::string("font.") + GetParam(), "new.ff"}));
 }
 
+// An import that brings the glyphs the font has already changes nothing: the
+// backup stays the way back to the font before.
+TEST_P(FormatTest, ImportOfTheFontsOwnExportChangesNothing)
+{
+    const std::string exported = path(std::string("font.") + GetParam());
+    test::writeFontFile(path("font.ff"), exchangeFont());
+    runQuietly({"export", path("font.ff"), exported});
+    const auto before = readFileBytes(path("font.ff"));
+    writeFileBytes(path("font.ff.bak"), Bytes{'o', 'l', 'd'});
+    const auto backup = readFileBytes(path("font.ff.bak"));
+
+    const ToolRun result = run({"import", exported, path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err, StartsWith("quillfax-font: warning: no glyph changed, so \"" +
+                                       path("font.ff") + "\" was not saved\n"));
+    EXPECT_EQ(readFileBytes(path("font.ff")), before);
+    EXPECT_EQ(readFileBytes(path("font.ff.bak")), backup);
+}
+
 // The extension in any case.
 INSTANTIATE_TEST_SUITE_P(, FormatTest, ::testing::Values("bdf", "png", "BDF", "Png"));
+
+struct ImportOverCase {
+    const char* name;
+    std::function<Bytes()> file;  // what the font file holds before
+    bool saved;
+};
+
+class ImportOverTest : public ExchangeTest, public ::testing::WithParamInterface<ImportOverCase> {};
+
+TEST_P(ImportOverTest, SavesOnlyWhenAGlyphChanges)
+{
+    test::writeFontFile(path("source.ff"), exchangeFont());
+    runQuietly({"export", path("source.ff"), path("sheet.png")});
+    writeFileBytes(path("font.ff"), GetParam().file());
+    writeFileBytes(path("font.ff.bak"), Bytes{'o', 'l', 'd'});
+    const auto previous = readFileBytes(path("font.ff"));
+    const auto backup = readFileBytes(path("font.ff.bak"));
+
+    const ToolRun result = run({"import", path("sheet.png"), path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    if (GetParam().saved) {
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(openFont(path("font.ff")), asSavedAndLoaded(exchangeFont()));
+        EXPECT_EQ(readFileBytes(path("font.ff.bak")), previous);
+    } else {
+        EXPECT_EQ(result.err, "quillfax-font: warning: no glyph changed, so \"" + path("font.ff") +
+                                  "\" was not saved\n");
+        EXPECT_EQ(readFileBytes(path("font.ff")), previous);
+        EXPECT_EQ(readFileBytes(path("font.ff.bak")), backup);
+    }
+}
+
+Bytes fontFileWith(const std::function<void(Ttipofont1&)>& change)
+{
+    Ttipofont1 font = exchangeFont();
+    change(font);
+    return test::fontFileBytes(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ImportOverTest,
+    ::testing::Values(
+        ImportOverCase{"TheSameGlyphs", [] { return test::fontFileBytes(exchangeFont()); }, false},
+        // The glyphs are compared, not the file: FAB data after the end marker
+        // is no glyph.
+        ImportOverCase{"TheSameGlyphsAndBytesAfterTheEndMarker",
+                       [] {
+                           Bytes file = test::fontFileBytes(exchangeFont());
+                           file.insert(file.end(), 5, 0xAB);
+                           return file;
+                       },
+                       false},
+        ImportOverCase{
+            "OnePixelDiffers",
+            [] { return fontFileWith([](Ttipofont1& f) { f.letters[1].pixels[0] ^= 1; }); }, true},
+        ImportOverCase{"OneWidthDiffers",
+                       [] { return fontFileWith([](Ttipofont1& f) { setGlyphWidth(f, 1, 5); }); },
+                       true},
+        ImportOverCase{"AGlyphAbsent",
+                       [] { return fontFileWith([](Ttipofont1& f) { setGlyphWidth(f, 2, 0); }); },
+                       true},
+        ImportOverCase{"NoFont", [] { return Bytes(300, 0x5A); }, true}),
+    CaseName{});
 
 TEST_F(ExchangeTest, ExportedBdfIsTheGreymapOfTheFont)
 {

@@ -83,6 +83,10 @@ struct UsageCase {
 
 class GlyphUsageTest : public GlyphCommandTest, public ::testing::WithParamInterface<UsageCase> {};
 
+// Added where the shell may have taken a "#65" and the rest of the line for a comment.
+#define SHELL_COMMENT                                                                              \
+    " (a # that starts a word begins a shell comment unless it is quoted, as in '#65')"
+
 TEST_P(GlyphUsageTest, PrintsTheProblemAndTheUsageAndChangesNothing)
 {
     const std::string fontPath = font(fullFont());
@@ -113,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "GLYPHS \"A,,B\": item 2 is empty (#44 names the comma)"},
         UsageCase{"TrailingComma",
                   {"edit", "@", "A,", "clear"},
-                  "GLYPHS \"A,\": item 2 is empty (#44 names the comma)"},
+                  "GLYPHS \"A,\": item 2 is empty (#44 names the comma)" SHELL_COMMENT},
         UsageCase{"CodeAbove128",
                   {"edit", "@", "A,#129", "clear"},
                   "GLYPHS: \"#129\" names no glyph: codes are 1 to 128"},
@@ -150,7 +154,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "GLYPHS: \"#200\" names no glyph: codes are 1 to 128"},
         UsageCase{"OfRestore",
                   {"restore", "@", "A-"},
-                  "GLYPHS: \"A-\" names no glyph: write a character, X-Y, #N, #N-#M or all"}),
+                  "GLYPHS: \"A-\" names no glyph: write a character, X-Y, #N, #N-#M or "
+                  "all" SHELL_COMMENT}),
+    CaseName{});
+
+// What is left of a command line after a shell comment that began at an
+// unquoted #N; an option other than --to gets no note (nor do commands without
+// GLYPHS, or GLYPHS given whole: DiffOneFont, NoOp).
+INSTANTIATE_TEST_SUITE_P(
+    ShellComments, GlyphUsageTest,
+    ::testing::Values(
+        UsageCase{
+            "EditOfACode", {"edit", "@"}, "edit takes at least 3 arguments, 1 given" SHELL_COMMENT},
+        UsageCase{"EditOfAListCutAfterAComma",
+                  {"edit", "@", "A-Z,"},
+                  "edit takes at least 3 arguments, 2 given" SHELL_COMMENT},
+        UsageCase{"EditOfARangeCutAfterTheDash",
+                  {"edit", "@", "#1-", "clear"},
+                  "GLYPHS: \"#1-\" is not a range of codes: write #N-#M" SHELL_COMMENT},
+        UsageCase{
+            "RestoreOfACode", {"restore", "@"}, "restore takes 2 arguments, 1 given" SHELL_COMMENT},
+        UsageCase{"ValueMissingAfterAnotherOption",
+                  {"restore", "@", "A", "--from"},
+                  "--from needs a value"}),
     CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,8 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CopyToNothing",
                   {"copy", "@2", "@", "a", "--to", "#0"},
                   "--to: \"#0\" names no glyph: codes are 1 to 128"},
-        UsageCase{"CopyToWithoutValue", {"copy", "@2", "@", "a", "--to"}, "--to needs a value"},
-        UsageCase{"CopyOneFont", {"copy", "@", "A"}, "copy takes 3 arguments, 2 given"},
+        UsageCase{"CopyToWithoutValue",
+                  {"copy", "@2", "@", "a", "--to"},
+                  "--to needs a value" SHELL_COMMENT},
+        UsageCase{
+            "CopyOneFont", {"copy", "@", "A"}, "copy takes 3 arguments, 2 given" SHELL_COMMENT},
         UsageCase{"RestoreFromNothing", {"restore", "@", "A", "--from="}, "a file name is empty"},
         UsageCase{"WidthsSetNothing", {"widths", "@", "--set", ""}, "a file name is empty"},
         UsageCase{"WidthsTwoFonts", {"widths", "@", "@2"}, "widths takes 1 argument, 2 given"},
@@ -345,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"SwapInks",
                  {"inks=2,1,3"},
                  [](Ttipofont1& f, int g) {
-                     remapInks(glyphAt(f, g), {2, 1, 3});
+                     const std::array<std::uint8_t, 3> swapped{2, 1, 3};
+                     remapInks(glyphAt(f, g), swapped);
                  }},
         EditCase{"Clear", {"clear"}, [](Ttipofont1& f, int g) { clearLetter(glyphAt(f, g)); }},
         EditCase{"Wider", {"width=9"}, [](Ttipofont1& f, int g) { setGlyphWidth(f, g, 9); }},

@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The packed size is the file's, so bytes after the end marker count.
         InfoCase{"BytesAfterTheEndMarker",
                  [] {
-                     return concat({buildContainer(test::twoGlyphFontBytes()), Bytes(5, 0xAB)});
+                     const Bytes container = buildContainer(test::twoGlyphFontBytes());
+                     return concat({container, Bytes(5, 0xAB)});
                  },
                  infoText(2, 5, 2, 392, fabLiteralPackedSize(392) + 5)},
         InfoCase{"EveryGlyphPresent",
@@ -274,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"SharedGlyphData", twoGlyphFontSharingData},
                       BytesCase{"ManyWidths",
                                 [] {
-                                    return encodeFf(test::makeFont(3, {1, 4, 5, 0, 8, 13, 255}));
+                                    const std::vector<int> widths{1, 4, 5, 0, 8, 13, 255};
+                                    return encodeFf(test::makeFont(3, widths));
                                 }},
                       BytesCase{"NoGlyphs", [] { return encodeFf(test::makeFont(0, {})); }}),
     CaseName{});
@@ -422,6 +424,66 @@ TEST_F(FontToolTest, PackKeepsThePreviousFileAsBackup)
     EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(randomBytes(40, 9)));
     EXPECT_EQ(readFileBytes(path("font.ff.bak")), previous);
 }
+
+struct PackOverCase {
+    const char* name;
+    std::function<Bytes(const Bytes& input)> file;  // what the font file holds before
+    bool saved;
+};
+
+class PackOverTest : public FontToolTest, public ::testing::WithParamInterface<PackOverCase> {};
+
+// Packing the bytes the font file unpacks to already changes nothing: the
+// backup stays the way back to the font before.
+TEST_P(PackOverTest, SavesOnlyWhenTheUnpackedDataChanges)
+{
+    const Bytes input = test::twoGlyphFontBytes();
+    writeFileBytes(path("in.bin"), input);
+    const Bytes previous = GetParam().file(input);
+    writeFileBytes(path("font.ff"), previous);
+    const Bytes backup = randomBytes(30, 5);
+    writeFileBytes(path("font.ff.bak"), backup);
+
+    const ToolRun result = run({"pack", path("in.bin"), path("font.ff")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    if (GetParam().saved) {
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(readFileBytes(path("font.ff")), buildContainer(input));
+        EXPECT_EQ(readFileBytes(path("font.ff.bak")), previous);
+    } else {
+        EXPECT_EQ(result.err, "quillfax-font: warning: \"" + path("font.ff") +
+                                  "\" holds the bytes of \"" + path("in.bin") +
+                                  "\" already, so it was not saved\n");
+        EXPECT_EQ(readFileBytes(path("font.ff")), previous);
+        EXPECT_EQ(readFileBytes(path("font.ff.bak")), backup);
+    }
+    EXPECT_EQ(folder(), (std::set<std::string>{"in.bin", "font.ff", "font.ff.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PackOverTest,
+    ::testing::Values(
+        PackOverCase{"TheSameContainer", [](const Bytes& in) { return buildContainer(in); }, false},
+        // The same data, though a pack would write other bytes.
+        PackOverCase{"TheSameDataAndBytesAfterTheEndMarker",
+                     [](const Bytes& in) {
+                         const Bytes tail(5, 0xAB);
+                         return concat({buildContainer(in), tail});
+                     },
+                     false},
+        PackOverCase{"OtherData", [](const Bytes&) { return buildContainer(randomBytes(40, 8)); },
+                     true},
+        PackOverCase{"TheDataAndOneByteMore",
+                     [](const Bytes& in) {
+                         const Bytes longer = concat({in, Bytes(1, 0)});
+                         return buildContainer(longer);
+                     },
+                     true},
+        PackOverCase{
+            "TheDataWithoutItsLastByte",
+            [](const Bytes& in) { return buildContainer(Bytes(in.begin(), in.end() - 1)); }, true},
+        PackOverCase{"NoContainer", [](const Bytes& in) { return in; }, true}),
+    CaseName{});
 
 TEST_F(FontToolTest, UnpackKeepsDataThatIsNoFont)
 {

@@ -170,25 +170,21 @@ struct EditPair {
 
 class LostUpdateTest : public RaceTest, public testing::WithParamInterface<EditPair> {};
 
-const GlyphChange kEditA{64, [](const RaceTest& t) {
-                             return std::vector<std::string>{"edit", t.font(), "A", "flip=h"};
-                         }};
-const GlyphChange kEditC{66, [](const RaceTest& t) {
-                             return std::vector<std::string>{"edit", t.font(), "C", "shift=1,0"};
-                         }};
-const GlyphChange kWidthOfC{
-    66, [](const RaceTest& t) {
-        return std::vector<std::string>{"widths", t.font(), "--set", t.input(1)};
-    }};
-const GlyphChange kCopyA{64, [](const RaceTest& t) {
-                             return std::vector<std::string>{"copy", t.input(0), t.font(), "A"};
-                         }};
-const GlyphChange kRestoreA{
-    64, [](const RaceTest& t) {
-        // From a file no save changes: what FONT.bak holds depends on which
-        // of the two saved first.
-        return std::vector<std::string>{"restore", t.font(), "A", "--from", t.input(0)};
-    }};
+using Args = std::vector<std::string>;
+
+Args editA(const RaceTest& t) { return Args{"edit", t.font(), "A", "flip=h"}; }
+Args editC(const RaceTest& t) { return Args{"edit", t.font(), "C", "shift=1,0"}; }
+Args widthOfC(const RaceTest& t) { return Args{"widths", t.font(), "--set", t.input(1)}; }
+Args copyA(const RaceTest& t) { return Args{"copy", t.input(0), t.font(), "A"}; }
+// From a file no save changes: what FONT.bak holds depends on which of the two
+// saved first.
+Args restoreA(const RaceTest& t) { return Args{"restore", t.font(), "A", "--from", t.input(0)}; }
+
+const GlyphChange kEditA{64, editA};
+const GlyphChange kEditC{66, editC};
+const GlyphChange kWidthOfC{66, widthOfC};
+const GlyphChange kCopyA{64, copyA};
+const GlyphChange kRestoreA{64, restoreA};
 
 TEST_P(LostUpdateTest, BothEditsAreKeptOrOneIsRefused)
 {

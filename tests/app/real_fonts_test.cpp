@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,47 @@ namespace {
 
 using test::CaseName;
 using test::SourceGlyph;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* kX11Fonts = "/usr/share/fonts/X11/";
 constexpr const char* kPcf2Bdf = "/usr/bin/pcf2bdf";
 
+// An outline font of a Debian package, found through fontconfig: its folder,
+// and even the package that holds it, differ between releases (Liberation 2 is
+// fonts-liberation2's, in truetype/liberation2/, on Debian 12, and
+// fonts-liberation's, in truetype/liberation/, on Debian 13).
+struct PackagedFont {
+    const char* family;
+    const char* file;  // the file name, without its folder
+    const char* package;
+};
+
+constexpr PackagedFont kDejaVuSans{"DejaVu Sans", "DejaVuSans.ttf", "fonts-dejavu-core"};
+constexpr PackagedFont kLiberationSans{"Liberation Sans", "LiberationSans-Regular.ttf",
+                                       "fonts-liberation2"};
+constexpr PackagedFont kLiberationSerifItalic{"Liberation Serif", "LiberationSerif-Italic.ttf",
+                                              "fonts-liberation2"};
+
 class RealFontTest : public test::ToolTest {
 protected:
+    // The font's path, the first in order of those fontconfig lists; "" when
+    // it lists none.
+    std::string pathOf(const PackagedFont& font) const
+    {
+        const test::ToolRun listed =
+            test::runProgram({"/usr/bin/fc-list", "-f", "%{file}\n", font.family}, scratch_.path());
+        std::set<std::string> found;
+        std::istringstream files(listed.out);
+        for (std::string file; std::getline(files, file);) {
+            if (std::filesystem::path(file).filename() == font.file) {
+                found.insert(file);
+            }
+        }
+        return found.empty() ? "" : *found.begin();
+    }
+
     Ttipofont1 openFont(const std::string& name) const
     {
         PosixFileSystem files;
@@ -218,7 +252,7 @@ TEST_F(RealFontTest, AFontWithNoGlyphOfTheCodesIsRefusedAndTheFontLeftAlone)
 
 struct OutlineCase {
     const char* name;
-    const char* file;
+    PackagedFont font;
     int pixels;
     bool mono;
     InkMapping inks = {};
@@ -228,16 +262,19 @@ class OutlineTest : public RealFontTest, public ::testing::WithParamInterface<Ou
 protected:
     void SetUp() override
     {
-        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(GetParam().file),
-                              GetParam().file << " is not installed (Debian: fonts-dejavu-core "
-                                                 "fonts-liberation2)");
+        file_ = pathOf(GetParam().font);
+        QUILLFAX_REQUIRE_PEER(!file_.empty(), GetParam().font.file << " is not installed (Debian: "
+                                                                   << GetParam().font.package
+                                                                   << ")");
     }
+
+    std::string file_;
 };
 
 TEST_P(OutlineTest, GivesEveryPrintableCharacterAtItsAdvanceWithFullCoverageTheFirstInk)
 {
     const OutlineCase& c = GetParam();
-    std::vector<std::string> args = {"import", c.file, path("font.ff"), "--size",
+    std::vector<std::string> args = {"import", file_, path("font.ff"), "--size",
                                      std::to_string(c.pixels)};
     if (c.mono) {
         args.push_back("--mono");
@@ -250,7 +287,7 @@ TEST_P(OutlineTest, GivesEveryPrintableCharacterAtItsAdvanceWithFullCoverageTheF
     const test::ToolRun result = run(args);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Ttipofont1 font = openFont("font.ff");
-    const std::map<int, SourceGlyph> source = test::renderOutlineGlyphs(c.file, c.pixels, c.mono);
+    const std::map<int, SourceGlyph> source = test::renderOutlineGlyphs(file_, c.pixels, c.mono);
 
     for (int code = ' '; code <= '~'; ++code) {
         const SourceGlyph& glyph = source.at(code);
@@ -274,12 +311,6 @@ TEST_P(OutlineTest, GivesEveryPrintableCharacterAtItsAdvanceWithFullCoverageTheF
     EXPECT_GT(fullInSource, 0);
     EXPECT_EQ(fullImported, fullInSource);
 }
-
-constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kLiberationSans =
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-constexpr const char* kLiberationSerifItalic =
-    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf";
 
 // Liberation Sans at every size from 8 to 24 pixels, anti-aliased and in 1 bit.
 std::vector<OutlineCase> outlineCases()
@@ -310,9 +341,10 @@ INSTANTIATE_TEST_SUITE_P(, OutlineTest, ::testing::ValuesIn(outlineCases()), Cas
 
 TEST_F(RealFontTest, AnOutlineFontNeedsASize)
 {
-    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
-                          kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
-    const test::ToolRun result = run({"import", kDejaVuSans, path("font.ff")});
+    const std::string dejaVuSans = pathOf(kDejaVuSans);
+    QUILLFAX_REQUIRE_PEER(!dejaVuSans.empty(),
+                          kDejaVuSans.file << " is not installed (Debian: fonts-dejavu-core)");
+    const test::ToolRun result = run({"import", dejaVuSans, path("font.ff")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("it is an outline font; give the pixel size to render it at "
                                       "with --size PX"));
@@ -388,21 +420,26 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::string(kUrwOpenType) + "StandardSymbolsPS.otf"}),
     CaseName{});
 
-constexpr const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
-constexpr const char* kDejaVuSansMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr PackagedFont kDejaVuSerif{"DejaVu Serif", "DejaVuSerif.ttf", "fonts-dejavu-core"};
+constexpr PackagedFont kDejaVuSansMono{"DejaVu Sans Mono", "DejaVuSansMono.ttf",
+                                       "fonts-dejavu-core"};
 
 class CollectionTest : public RealFontTest {
 protected:
     void SetUp() override
     {
-        for (const char* file : {kDejaVuSans, kDejaVuSerif, kDejaVuSansMono}) {
-            QUILLFAX_REQUIRE_PEER(std::filesystem::exists(file),
-                                  file << " is not installed (Debian: fonts-dejavu-core)");
+        std::vector<std::vector<std::uint8_t>> faces;
+        for (const PackagedFont& font : {kDejaVuSans, kDejaVuSerif, kDejaVuSansMono}) {
+            const std::string file = pathOf(font);
+            QUILLFAX_REQUIRE_PEER(
+                !file.empty(), font.file << " is not installed (Debian: " << font.package << ")");
+            files_.push_back(file);
+            faces.push_back(fileBytes(file));
         }
-        const std::vector<std::vector<std::uint8_t>> faces = {
-            fileBytes(kDejaVuSans), fileBytes(kDejaVuSerif), fileBytes(kDejaVuSansMono)};
         test::writeFileBytes(path("dejavu.ttc"), test::writeCollection(faces));
     }
+
+    std::vector<std::string> files_;  // of the faces, in their order
 };
 
 TEST_F(CollectionTest, TakesTheFirstFaceAndSaysSo)
@@ -413,7 +450,7 @@ TEST_F(CollectionTest, TakesTheFirstFaceAndSaysSo)
     EXPECT_THAT(
         result.err,
         HasSubstr("quillfax-font: using face 0 of 3, DejaVu Sans; --face N picks another\n"));
-    expectEveryGlyphKept(openFont("font.ff"), test::renderOutlineGlyphs(kDejaVuSans, 16, false));
+    expectEveryGlyphKept(openFont("font.ff"), test::renderOutlineGlyphs(files_[0], 16, false));
 }
 
 TEST_F(CollectionTest, FacePicksAFaceAsFreeTypeRendersIt)
@@ -428,8 +465,8 @@ TEST_F(CollectionTest, FacePicksAFaceAsFreeTypeRendersIt)
                              test::renderFaceGlyphs(path("dejavu.ttc"), face, 16, false,
                                                     test::SourceCodes::Windows1252));
         // The same as the font file the face came from.
-        const test::ToolRun alone = run({"import", face == 1 ? kDejaVuSerif : kDejaVuSansMono,
-                                         path("alone.ff"), "--size", "16"});
+        const test::ToolRun alone = run(
+            {"import", files_[static_cast<std::size_t>(face)], path("alone.ff"), "--size", "16"});
         ASSERT_EQ(alone.exitCode, 0) << alone.err;
         EXPECT_EQ(openFont("font.ff"), openFont("alone.ff"));
     }
@@ -446,38 +483,49 @@ TEST_F(CollectionTest, AFaceItDoesNotHaveIsAnErrorListingThoseItHas)
     EXPECT_EQ(folder(), (std::set<std::string>{"dejavu.ttc"}));
 }
 
-constexpr const char* kInter = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+// The upright variable Inter: its file's name as Debian 12 and Debian 13 install it.
+constexpr PackagedFont kInterOfDebian12{"Inter", "Inter-roman.var.ttf", "fonts-inter-variable"};
+constexpr PackagedFont kInterOfDebian13{"Inter", "InterVariable.ttf", "fonts-inter-variable"};
+
+// Inter 3 names some instances in two words, Inter 4 in one ("Extra Light", "ExtraLight").
+constexpr const char* kInterInstances = "Thin, Extra ?Light, Light, Regular, Medium, Semi ?Bold, "
+                                        "Bold, Extra ?Bold and Black";
 
 class VariableFontTest : public RealFontTest {
 protected:
     void SetUp() override
     {
-        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kInter),
-                              kInter << " is not installed (Debian: fonts-inter-variable)");
+        inter_ = pathOf(kInterOfDebian12);
+        if (inter_.empty()) {
+            inter_ = pathOf(kInterOfDebian13);
+        }
+        QUILLFAX_REQUIRE_PEER(!inter_.empty(),
+                              "Inter is not installed (Debian: fonts-inter-variable)");
     }
+
+    std::string inter_;
 };
 
 TEST_F(VariableFontTest, InstancePicksANamedInstanceAsFreeTypeRendersIt)
 {
-    test::ToolRun result = run({"import", kInter, path("default.ff"), "--size", "16"});
+    test::ToolRun result = run({"import", inter_, path("default.ff"), "--size", "16"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_THAT(result.err, HasSubstr("quillfax-font: using the default instance of Inter; it has "
-                                      "9 named instances, Thin, Extra Light, Light, Regular, "
-                                      "Medium, Semi Bold, Bold, Extra Bold and Black; --instance "
-                                      "NAME picks another\n"));
+    EXPECT_THAT(result.err, ContainsRegex(std::string("quillfax-font: using the default instance "
+                                                      "of Inter; it has 9 named instances, ") +
+                                          kInterInstances + "; --instance NAME picks another\n"));
     for (const char* name : {"Thin", "Black"}) {
         SCOPED_TRACE(name);
         std::string given = name;
         std::transform(given.begin(), given.end(), given.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        result = run({"import", kInter, path("font.ff"), "--size", "16", "--instance", given});
+        result = run({"import", inter_, path("font.ff"), "--size", "16", "--instance", given});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_THAT(result.err, Not(HasSubstr("using the default instance")));
-        const long index = test::namedInstanceIndex(kInter, name);
+        const long index = test::namedInstanceIndex(inter_, name);
         ASSERT_NE(index, 0);
         expectEveryGlyphKept(
             openFont("font.ff"),
-            test::renderFaceGlyphs(kInter, index, 16, false, test::SourceCodes::Windows1252));
+            test::renderFaceGlyphs(inter_, index, 16, false, test::SourceCodes::Windows1252));
         EXPECT_NE(openFont("font.ff"), openFont("default.ff"));
     }
 }
@@ -485,20 +533,21 @@ TEST_F(VariableFontTest, InstancePicksANamedInstanceAsFreeTypeRendersIt)
 TEST_F(VariableFontTest, AnInstanceItDoesNotHaveIsAnErrorListingThoseItHas)
 {
     const test::ToolRun result =
-        run({"import", kInter, path("font.ff"), "--size", "16", "--instance", "Blak"});
+        run({"import", inter_, path("font.ff"), "--size", "16", "--instance", "Blak"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("it has no instance \"Blak\"; its named instances are Thin, "
-                                      "Extra Light, Light, Regular, Medium, Semi Bold, Bold, "
-                                      "Extra Bold and Black\n"));
+    EXPECT_THAT(result.err, ContainsRegex(std::string("it has no instance \"Blak\"; its named "
+                                                      "instances are ") +
+                                          kInterInstances + "\n"));
     EXPECT_TRUE(folder().empty());
 }
 
 TEST_F(RealFontTest, AnInstanceOfAFontThatIsNotVariableIsAnError)
 {
-    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
-                          kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
+    const std::string dejaVuSans = pathOf(kDejaVuSans);
+    QUILLFAX_REQUIRE_PEER(!dejaVuSans.empty(),
+                          kDejaVuSans.file << " is not installed (Debian: fonts-dejavu-core)");
     const test::ToolRun result =
-        run({"import", kDejaVuSans, path("font.ff"), "--size", "16", "--instance", "Bold"});
+        run({"import", dejaVuSans, path("font.ff"), "--size", "16", "--instance", "Bold"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("it has no instance \"Bold\"; it is not a variable font"));
 }
@@ -527,9 +576,10 @@ TEST_F(RealFontTest, SizeOfAStrikeIsItsPixelSizeAndItsCellHeightStillWorks)
 
 TEST_F(RealFontTest, AFontCutShortSaysSoWhateverItsKind)
 {
-    QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
-                          kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
-    std::vector<std::uint8_t> bytes = fileBytes(kDejaVuSans);
+    const std::string dejaVuSans = pathOf(kDejaVuSans);
+    QUILLFAX_REQUIRE_PEER(!dejaVuSans.empty(),
+                          kDejaVuSans.file << " is not installed (Debian: fonts-dejavu-core)");
+    std::vector<std::uint8_t> bytes = fileBytes(dejaVuSans);
     bytes.resize(bytes.size() / 2);
     test::writeFileBytes(path("cut.ttf"), bytes);
     const test::ToolRun result = run({"import", path("cut.ttf"), path("font.ff"), "--size", "16"});
@@ -549,9 +599,12 @@ protected:
         QUILLFAX_REQUIRE_PEER(test::pythonHasModule("fontforge", scratch_.path()),
                               "FontForge's Python module is not installed (Debian: fontforge-nox "
                               "python3-fontforge)");
-        QUILLFAX_REQUIRE_PEER(std::filesystem::exists(kDejaVuSans),
-                              kDejaVuSans << " is not installed (Debian: fonts-dejavu-core)");
+        dejaVuSans_ = pathOf(kDejaVuSans);
+        QUILLFAX_REQUIRE_PEER(!dejaVuSans_.empty(),
+                              kDejaVuSans.file << " is not installed (Debian: fonts-dejavu-core)");
     }
+
+    std::string dejaVuSans_;
 };
 
 class GreymapTest : public FontForgeFontTest, public ::testing::WithParamInterface<int> {};
@@ -560,7 +613,7 @@ TEST_P(GreymapTest, QuantisesEveryLevelEvenlyAndKeepsTheInk)
 {
     const int depth = GetParam();
     test::ToolRun result = test::runPeerScript(
-        "fontforge_rasterise.py", {kDejaVuSans, "14", std::to_string(depth), path("grey.bdf")},
+        "fontforge_rasterise.py", {dejaVuSans_, "14", std::to_string(depth), path("grey.bdf")},
         scratch_.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     result = run({"import", path("grey.bdf"), path("font.ff")});
@@ -619,7 +672,7 @@ TEST_P(StrikesTest, SizeTakesOneOfTheSizesTheErrorLists)
 {
     const std::string font = path(std::string("strikes.") + GetParam());
     test::ToolRun result = test::runPeerScript(
-        "fontforge_strikes.py", {kDejaVuSans, GetParam(), font, "12", "16"}, scratch_.path());
+        "fontforge_strikes.py", {dejaVuSans_, GetParam(), font, "12", "16"}, scratch_.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     result = run({"import", font, path("font.ff")});
@@ -655,7 +708,7 @@ TEST_P(StrikesTest, AFileCutInHalfIsDamagedNotOfAnotherKind)
 {
     const std::string font = path(std::string("strikes.") + GetParam());
     test::ToolRun result = test::runPeerScript(
-        "fontforge_strikes.py", {kDejaVuSans, GetParam(), font, "12", "16"}, scratch_.path());
+        "fontforge_strikes.py", {dejaVuSans_, GetParam(), font, "12", "16"}, scratch_.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::uint8_t> bytes = fileBytes(font);
     bytes.resize(bytes.size() / 2);

@@ -262,7 +262,7 @@ TEST_F(ReliabilityTest, AMemberOfTheGroupKeepsTheGroupOfASharedFont)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");  // saved through a new file, with a backup
     EXPECT_TRUE(fs::exists(font + ".bak"));
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(font.c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, kGroup);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
@@ -445,7 +445,7 @@ TEST_F(ReliabilityTest, LongestNameSaves)
 
 mode_t typeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 

@@ -58,7 +58,7 @@ Bytes fontBytes(int width) { return buildContainer(encodeFf(test::makeUniformFon
 
 uid_t ownerOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_uid;
 }
@@ -218,7 +218,7 @@ public:
                 const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
                 if (fd >= 0) {
                     ::flock(fd, LOCK_EX);
-                    struct flock range {};
+                    struct flock range = {};
                     range.l_type = F_RDLCK;
                     ::fcntl(fd, F_SETLK, &range);
                 }
@@ -368,7 +368,7 @@ TEST_P(ReadOnlyFontTest, StaysReadOnly)
             EXPECT_EQ(readFileBytes(font), before);
             EXPECT_EQ(namesIn(home), (std::set<std::string>{"A.FF", "in.bin"}));
         }
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(::stat(font.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
     }
@@ -402,7 +402,7 @@ TEST_F(SharedMachineTest, TheUmaskIsHonouredWithoutProc)
         GTEST_SKIP() << "no mount namespace here: " << run.err;
     }
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(font.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -506,7 +506,7 @@ TEST_F(KeyMapFileTest, KeepsThePermissionsOfTheFile)
     root.write("fonts/movrel.txt", kElevenBytes);
     ASSERT_EQ(::chmod(inWork().c_str(), 0604), 0);
     SaveKeyMap(workDir(), mapOf(kAbCd), fs);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(inWork().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
@@ -547,7 +547,7 @@ TEST_P(OddKeyMapFileTest, IsRefusedWithoutWaitingOnIt)
               cannotCreateMessage(inWork(), "It is " + c.kind +
                                                 ", not a regular file. Only a regular file is "
                                                 "replaced."));
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::lstat(inWork().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IFMT, c.mode & S_IFMT);
     EXPECT_EQ(workEntries(), std::vector<std::string>{"movrel.txt"});

@@ -29,7 +29,7 @@ Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end());
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
 }
@@ -417,7 +417,7 @@ TEST_F(PosixFileSystemTest, SaveLockIsOnlyForThoseWhoMayWrite)
         std::error_code error;
         const auto lock = fs.lockSavesOf(font, std::chrono::milliseconds(0), error);
         ASSERT_NE(lock, nullptr) << error.message();
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(::stat(lockNameFor(font).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, lockMode);
     }

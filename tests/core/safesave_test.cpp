@@ -52,7 +52,7 @@ std::string nameOnly(const std::string& path) { return path.substr(path.rfind('/
 
 bool isSymlink(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -157,7 +157,7 @@ TEST_F(SaveTest, KeepsThePermissionsOfTheFont)
     makeFonts(false);
     ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
     save(first);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
@@ -223,7 +223,7 @@ TEST_F(SaveTest, NewFontGetsTheUsualPermissions)
     const mode_t previous = ::umask(027);
     save(first);
     ::umask(previous);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
@@ -559,7 +559,7 @@ protected:
     void expectUntouched() const
     {
         const OddTargetCase& c = GetParam();
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(::lstat(name.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.type);
         EXPECT_EQ(entries(), Names{"A.FF"});
@@ -645,7 +645,7 @@ TEST_F(SaveTest, OutputToADeviceIsWrittenAsAStream)
 {
     makeNode(name, S_IFCHR | 0666);  // /dev/null's numbers
     writeOutputFile(name, first, fs);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::lstat(name.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(entries(), Names{"A.FF"});
@@ -667,7 +667,7 @@ TEST_F(SaveTest, OutputToAFifoReachesItsReader)
     writeOutputFile(name, first, fs);
     reader.join();
     EXPECT_EQ(received, first);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::lstat(name.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
@@ -685,7 +685,7 @@ TEST_F(SaveTest, OutputToTheProgramsOwnDescriptorGoesWhereTheShellPointedIt)
                 ::unlink(dir.file(entry).c_str());
             }
             dir.write("A.FF", hello);
-            struct stat before {};
+            struct stat before = {};
             ASSERT_EQ(::stat(name.c_str(), &before), 0);
             const int fd = ::open(name.c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC));
             ASSERT_GE(fd, 0);
@@ -700,7 +700,7 @@ TEST_F(SaveTest, OutputToTheProgramsOwnDescriptorGoesWhereTheShellPointedIt)
             Bytes expected = append ? hello : Bytes{};
             expected.insert(expected.end(), first.begin(), first.end());
             EXPECT_EQ(dir.read("A.FF"), expected);
-            struct stat after {};
+            struct stat after = {};
             ASSERT_EQ(::stat(name.c_str(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino);
             EXPECT_EQ(entries().size(), static_cast<std::size_t>(links + 1));

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The manual pages format without a warning from man, and quillfax-font(1)
-# documents every command, option and exit status that `--help` lists.
-#   manual_pages.sh MAN_DIR QUILLFAX_FONT
+# documents every command, option and exit status that `--help` lists. The
+# examples of the help, the page and the README run as written: a # that starts
+# a word is quoted.
+#   manual_pages.sh MAN_DIR QUILLFAX_FONT README
 set -euo pipefail
 pages=$1
 tool=$2
+readme=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -39,6 +42,29 @@ statuses=$(sed -n '/^Exit status:/,/^$/p' "$tmp/help" | grep -oE '\b[0-9]+\b')
 [[ -n "$statuses" ]] || fail "no exit statuses found in --help"
 for status in $statuses; do
   grep -qx "\\.B $status" <(section 'EXIT STATUS') || fail "EXIT STATUS does not describe $status"
+done
+
+# Examples, one a line on standard input, in which the shell would take a #
+# for the start of a comment: one that starts a word outside quotes.
+cut_by_comments() { sed -e "s/'[^']*'//g" -e 's/"[^"]*"//g' | grep -E '(^|[[:space:]])#' || true; }
+# The help's "Examples:" block and its "Example: ..." sentences.
+help_examples() {
+  sed -n '/^Examples:/,/^$/p' "$tmp/help" | tail -n +2
+  grep -o 'Example: .*' "$tmp/help" | sed 's/^Example: //'
+}
+# The page's EXAMPLES, as the shell gets them.
+page_examples() { sed -n '/^\.EX$/,/^\.EE$/p' <(section EXAMPLES) | sed -e "s/\\\\(aq/'/g" -e 's/\\-/-/g'; }
+# The README's shell blocks and its examples of quillfax-font in the text.
+readme_examples() {
+  sed -n '/^```sh$/,/^```$/p' "$readme"
+  grep -o '`build/quillfax-font [^`]*`' "$readme" | tr -d '`'
+}
+[[ -n "$(help_examples)" ]] || fail "no examples found in --help"
+[[ -n "$(page_examples)" ]] || fail "no EXAMPLES found in $page"
+[[ -n "$(readme_examples)" ]] || fail "no examples found in $readme"
+for source in help page readme; do
+  cut=$("${source}_examples" | cut_by_comments)
+  [[ -z "$cut" ]] || fail "an example of the $source loses the rest of its line to a shell comment: $cut"
 done
 
 exit $((failures > 0))

@@ -361,27 +361,30 @@ Bytes psf1WithTable(const std::vector<std::vector<std::uint16_t>>& entries)
     return f;
 }
 
-Bytes psf2WithTable(const std::vector<std::string>& entries)
+// A PSF 2 font of two glyphs whose Unicode table has the entries given.
+template <typename... Entries>
+Bytes psf2WithTable(Entries... entries)
 {
     Bytes f = psf2({.flags = 1, .count = 2, .height = 2, .width = 8});
-    appendPsf2Table(f, entries);
+    appendPsf2Table(f, {std::string(entries)...});
     return f;
+}
+
+// The bytes of `values`, written so that the tables of cases hold no braces.
+template <typename... Values>
+Bytes bytesOfValues(Values... values)
+{
+    return Bytes{static_cast<std::uint8_t>(values)...};
 }
 
 std::vector<BadCase> badPsfCases()
 {
     return {
-        {"Psf1HeaderCutShort",
-         [] {
-             return Bytes{0x36, 0x04, 0x00};
-         },
+        {"Psf1HeaderCutShort", [] { return bytesOfValues(0x36, 0x04, 0x00); },
          "its PSF header is cut short"},
         {"Psf1UnknownMode", [] { return psf1(0x08, 16); },
          "its PSF 1 mode 8 is none that PSF 1 has"},
-        {"Psf1GlyphsOf0Rows",
-         [] {
-             return Bytes{0x36, 0x04, 0x00, 0x00};
-         },
+        {"Psf1GlyphsOf0Rows", [] { return bytesOfValues(0x36, 0x04, 0x00, 0x00); },
          "its glyphs are 0 pixels high"},
         {"Psf1GlyphsCutShort", [] { return withoutLast(psf1(0x01, 16), 1); },
          "it is cut short: its 512 glyphs of 16 bytes need more than the 8191 bytes after its "
@@ -427,37 +430,20 @@ std::vector<BadCase> badPsfCases()
          [] { return psf2Header({.count = 1, .height = 0xFFFFFFFF, .width = 8}); },
          "its glyphs are 8 x 65536 pixels; a font file holds glyphs of at most 255 x 255",
          ErrorKind::TooLarge},
-        {"Psf2TableCutShort", [] { return psf2WithTable({"A"}); },
+        {"Psf2TableCutShort", [] { return psf2WithTable("A"); },
          "its Unicode table is cut short in the entry of glyph 1 of 2"},
         {"Psf2TableCutInACharacter",
-         [] {
-             return withoutLast(psf2WithTable({"A", "\xE2\x82\xAC"}), 2);
-         },
+         [] { return withoutLast(psf2WithTable("A", "\xE2\x82\xAC"), 2); },
          "its Unicode table is cut short in the entry of glyph 1 of 2"},
-        {"Psf2TableWithALoneContinuationByte",
-         [] {
-             return psf2WithTable({"A\x80", ""});
-         },
+        {"Psf2TableWithALoneContinuationByte", [] { return psf2WithTable("A\x80", ""); },
          "its Unicode table has broken UTF-8 at byte 37, in the entry of glyph 0"},
-        {"Psf2TableWithAnOverlongCharacter",
-         [] {
-             return psf2WithTable({"", "\xE0\x81\x81"});
-         },
+        {"Psf2TableWithAnOverlongCharacter", [] { return psf2WithTable("", "\xE0\x81\x81"); },
          "its Unicode table has broken UTF-8 at byte 37, in the entry of glyph 1"},
-        {"Psf2TableWithASurrogate",
-         [] {
-             return psf2WithTable({"\xED\xA0\x80", ""});
-         },
+        {"Psf2TableWithASurrogate", [] { return psf2WithTable("\xED\xA0\x80", ""); },
          "its Unicode table has broken UTF-8 at byte 36"},
-        {"Psf2TablePastUnicode",
-         [] {
-             return psf2WithTable({"\xF4\x90\x80\x80", ""});
-         },
+        {"Psf2TablePastUnicode", [] { return psf2WithTable("\xF4\x90\x80\x80", ""); },
          "its Unicode table has broken UTF-8 at byte 36"},
-        {"Psf2TableWithAnEndInACharacter",
-         [] {
-             return psf2WithTable({"\xC3", ""});
-         },
+        {"Psf2TableWithAnEndInACharacter", [] { return psf2WithTable("\xC3", ""); },
          "its Unicode table has broken UTF-8 at byte 36"},
     };
 }
@@ -630,11 +616,7 @@ std::vector<BadCase> badGzipCases()
     const Bytes font = psf1(0, 8);
     return {
         {"CutShort", [=] { return withoutLast(gzip(font), 9); }, "its gzip data is cut short"},
-        {"JustTheMagic",
-         [] {
-             return Bytes{0x1F, 0x8B};
-         },
-         "its gzip data is cut short"},
+        {"JustTheMagic", [] { return bytesOfValues(0x1F, 0x8B); }, "its gzip data is cut short"},
         {"WrongChecksum",
          [=] {
              Bytes f = gzip(font);

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,21 @@ TEST_P(PngDepthTest, WritesTheSmallestDepthAndReadsTheIndicesBack)
     EXPECT_EQ(matched.picture.height, 5);
     EXPECT_EQ(matched.picture.indices, picture.indices);
     EXPECT_FALSE(matched.firstUnmatched);
+
+    // Matched by index against all colours but the last: that one's pixels
+    // match nothing, and the first of them row by row is reported.
+    const auto last = static_cast<std::uint8_t>(GetParam().colours - 1);
+    const MatchedPicture fewer =
+        readPng(png, std::span(palette).first(static_cast<std::size_t>(last)));
+    Bytes expected = picture.indices;
+    std::replace(expected.begin(), expected.end(), last, kNoColour);
+    EXPECT_EQ(fewer.picture.indices, expected);
+    const auto first = static_cast<int>(
+        std::find(picture.indices.begin(), picture.indices.end(), last) - picture.indices.begin());
+    ASSERT_TRUE(fewer.firstUnmatched);
+    EXPECT_EQ(fewer.firstUnmatched->x, first % 13);
+    EXPECT_EQ(fewer.firstUnmatched->y, first / 13);
+    EXPECT_EQ(fewer.firstUnmatched->rgba, (palette[last] << 8) | 0xFFu);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PngDepthTest,
@@ -148,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "this is a JPEG picture, not a PNG"},
                       BadPngCase{"Text",
                                  [] {
-                                     return Bytes{'S', 'T', 'A', 'R', 'T'};
+                                     const std::string text = "START";
+                                     return Bytes(text.begin(), text.end());
                                  },
                                  "this is not a PNG picture"},
                       BadPngCase{"OnlyTheSignature",

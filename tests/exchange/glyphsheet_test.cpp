@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/UserError.h"
+#include "font/Ff.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestUtil.h"
 
@@ -249,8 +251,65 @@ INSTANTIATE_TEST_SUITE_P(
                  "pixel (11, 2) of glyph 0 (code 1) is ink 3 (blue) right of the glyph's width of "
                  "3, where it would be lost"},
         EditCase{"MarkerInsideTheCell", 11, 1, kSheetMarker,
-                 "pixel (11, 1) of glyph 0 (code 1) is the width-marker orange inside the cell"}),
+                 "pixel (11, 1) of glyph 0 (code 1) is the width-marker orange inside the cell"},
+        // The edges of the picture and the cells of the last row.
+        EditCase{"InkOnTheLastGutterColumn", 96, 13, 1,
+                 "pixel (96, 13) is ink 1 (aqua) in the gutter"},
+        EditCase{"InkOnTheBottomGutterRow", 50, 27, 2,
+                 "pixel (50, 27) is ink 2 (pale blue) in the gutter"},
+        EditCase{"InkInAnUnusedCellOfTheLastRow", 8, 25, 3,
+                 "pixel (8, 25) is ink 3 (blue) in the gutter"},
+        EditCase{"MarkerOverAnUnusedCell", 8, 24, kSheetMarker,
+                 "pixel (8, 24) is the width-marker orange in the gutter"},
+        EditCase{"InkOnTheGutterOfAMarkerRow", 12, 3, 1,
+                 "pixel (12, 3) is ink 1 (aqua) in the gutter"},
+        EditCase{"BackgroundOnTheGutter", 12, 5, 0,
+                 "pixel (12, 5) is the background colour (black) in the gutter"}),
     CaseName{});
+
+// Of several wrong pixels, the first row by row is the one reported.
+TEST(SheetRead, TheFirstWrongPixelIsReported)
+{
+    struct Place {
+        int x;
+        int y;
+    };
+    const struct {
+        Place first;
+        Place later;
+    } cases[] = {{{11, 2}, {60, 2}}, {{90, 1}, {11, 2}}, {{0, 0}, {96, 27}}};
+    for (const auto& c : cases) {
+        SheetPicture sheet = drawSheet(test::twoGlyphFont());
+        put(sheet, c.later.x, c.later.y, 1);
+        put(sheet, c.first.x, c.first.y, 1);
+        EXPECT_THAT(test::errorOf([&] { readSheet(sheet, "sheet.png"); }).value_or(""),
+                    HasSubstr("pixel (" + std::to_string(c.first.x) + ", " +
+                              std::to_string(c.first.y) + ")"));
+    }
+}
+
+// A sheet whose markers make a font too large to save is refused as saving
+// it would refuse it, before any cell is looked at: a wrong pixel in a cell
+// does not change the message.
+TEST(SheetRead, MarkersThatMakeTheFontTooLargeAreRefusedFirst)
+{
+    const Ttipofont1 font = test::makeUniformFont(255, 255);
+    const std::optional<std::string> saving = test::errorOf([&] { (void)encodeFf(font); });
+    ASSERT_TRUE(saving.has_value());
+    SheetPicture sheet = drawSheet(font);
+    for (const bool wrongPixel : {false, true}) {
+        if (wrongPixel) {
+            put(sheet, sheetWidth(sheetLayoutOf(font)) - 1, 1, 2);  // ink on the last gutter
+        }
+        try {
+            readSheet(sheet, "big.png");
+            ADD_FAILURE() << "a font too large to save was read";
+        } catch (const UserError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::TooLarge);
+            EXPECT_EQ(std::string(error.what()), "Cannot import \"big.png\": " + *saving);
+        }
+    }
+}
 
 TEST(SheetRead, APictureOfAnotherSizeIsNoSheet)
 {

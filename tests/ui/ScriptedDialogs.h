@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     std::deque<std::optional<QString>> openAnswers;  // none = cancel
     std::deque<bool> confirmAnswers;
     std::deque<SaveAnswer> saveAnswers;
+
+    // Runs while each confirmation is shown, before it is answered: what
+    // another program does while the user reads the question.
+    std::function<void()> whileConfirmShown;
 
     std::vector<Shown> shown;
     // The dialog settings at the last Open.
@@ -93,6 +98,9 @@ public:
     bool confirm(QWidget*, const QString& question) override
     {
         shown.push_back({Kind::Confirm, question});
+        if (whileConfirmShown) {
+            whileConfirmShown();
+        }
         return take(confirmAnswers, false);
     }
     SaveAnswer askSaveChanges(QWidget*, const QString& question) override

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "tests/support/TempDir.h"
+#include "tests/ui/WaitUntil.h"
 #include "ui/Dialogs.h"
 
 namespace {
@@ -182,7 +183,8 @@ void DialogsTest::openDialogListsBothCasesAndOffersTheLastName()
             QCOMPARE(dialog->directory().absolutePath(), folder);
             QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
                      QStringLiteral("b.FF"));
-            QTRY_COMPARE_WITH_TIMEOUT(listedNames(dialog), (QStringList{"a.ff", "b.FF"}), 5000);
+            waitUntil([&] { return listedNames(dialog) == QStringList{"a.ff", "b.FF"}; });
+            QCOMPARE(listedNames(dialog), (QStringList{"a.ff", "b.FF"}));
             dialog->reject();
         },
         &ran);

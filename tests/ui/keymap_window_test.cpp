@@ -18,6 +18,7 @@
 #include "charcodes/KeyMap.h"
 #include "tests/ui/EditorHarness.h"
 #include "tests/ui/ListEditorHelpers.h"
+#include "tests/ui/WaitUntil.h"
 #include "ui/ValueListEditor.h"
 
 using quillfax::KeyMapRow;
@@ -807,7 +808,7 @@ void KeyMapWindowTest::tabLeavesTheListForTheNextControl()
 
     EditorHarness e;
     QVERIFY(e.show());
-    QApplication::setActiveWindow(&e.form);
+    e.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&e.form));
     openFont(e, firstFont());
     TValueListEditor* view = e.form.ValueListEditor1;
@@ -815,7 +816,8 @@ void KeyMapWindowTest::tabLeavesTheListForTheNextControl()
     e.form.setModified(false);
     e.dialogs.clear();
     typeInCell(view, 1, TValueListEditor::kKeyColumn, typed, false);
-    QTRY_VERIFY(view->hasFocus() || openCellEditor(view) != nullptr);
+    waitUntil([&] { return view->hasFocus() || openCellEditor(view) != nullptr; });
+    QVERIFY(view->hasFocus() || openCellEditor(view) != nullptr);
 
     if (forward) {
         pressKey(view, Qt::Key_Tab);

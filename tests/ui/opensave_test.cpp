@@ -113,6 +113,7 @@ private slots:
     void fontChangedOnDisk_data();
     void fontChangedOnDisk();
     void exitWithTheFontChangedOnDisk();
+    void aSaveWhileTheQuestionIsOpenIsAskedAbout();
     void saveWithNoFontOpen();
 };
 
@@ -691,6 +692,33 @@ void OpenSaveTest::exitWithTheFontChangedOnDisk()
     QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
     QCOMPARE(e.dir.read("font.FF.bak"), theirs);
     QCOMPARE(e.dialogs.unanswered, 0);
+}
+
+// What the user agreed to put aside is what becomes the backup: a save by
+// another program while the question was open is asked about in its turn.
+void OpenSaveTest::aSaveWhileTheQuestionIsOpenIsAskedAbout()
+{
+    EditorHarness e;
+    QVERIFY(e.show());
+    const std::string path = openAndPaint(e);
+    quillfax::test::writeFontFile(path, secondFont());
+    Ttipofont1 third = secondFont();
+    third.letters[3].pixels.assign(third.letters[3].pixels.size(), 2);
+    int asked = 0;
+    e.dialogs.whileConfirmShown = [&] {
+        if (++asked == 1) {
+            quillfax::test::writeFontFile(path, third);
+        }
+    };
+    const std::vector<std::uint8_t> thirdBytes = fontFileBytes(third);
+
+    e.dialogs.confirmAnswers = {true, true};
+    e.form.SaveAndCompress1Click();
+    QCOMPARE(e.dialogs.transcript(), (QStringList{"Confirm: " + changedOnDiskQuestion("font.FF"),
+                                                  "Confirm: " + changedOnDiskQuestion("font.FF")}));
+    QCOMPARE(e.dir.read("font.FF"), fontFileBytes(firstFontPainted()));
+    QCOMPARE(e.dir.read("font.FF.bak"), thirdBytes);
+    QVERIFY(!e.form.isModified());
 }
 
 void OpenSaveTest::saveWithNoFontOpen()

@@ -17,6 +17,7 @@
 
 #include "font/Palette.h"
 #include "tests/ui/EditorHarness.h"
+#include "tests/ui/WaitUntil.h"
 #include "ui/ValueListEditor.h"
 
 class StartupTest : public QObject {
@@ -237,11 +238,12 @@ void StartupTest::tabOrder()
 {
     EditorHarness e;
     QVERIFY(e.show());
-    QApplication::setActiveWindow(&e.form);
+    e.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&e.form));
     TForm1& f = e.form;
     f.Edit1->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
+    waitUntil([&] { return QApplication::focusWidget() == f.Edit1; });
+    QCOMPARE(QApplication::focusWidget(), f.Edit1);
     QList<QWidget*> order{QApplication::focusWidget()};
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -305,11 +307,13 @@ void StartupTest::resizingKeepsControlsInPlace()
     EditorHarness e;
     QVERIFY(e.show());
     e.form.resize(1200, 900);
-    QTRY_COMPARE(e.form.size(), QSize(1200, 900));
+    waitUntil([&] { return e.form.size() == QSize(1200, 900); });
+    QCOMPARE(e.form.size(), QSize(1200, 900));
     QCOMPARE(e.form.PaintBox->geometry(), QRect(24, 160, 257, 321));
     QCOMPARE(e.form.ValueListEditor1->geometry(), QRect(834, 8, 135, 561));
     e.form.resize(600, 400);
-    QTRY_COMPARE(e.form.size(), QSize(600, 400));
+    waitUntil([&] { return e.form.size() == QSize(600, 400); });
+    QCOMPARE(e.form.size(), QSize(600, 400));
     QCOMPARE(e.form.PaintBox_editchar->geometry(), QRect(320, 8, 321, 474));
 }
 

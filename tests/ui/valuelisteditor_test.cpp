@@ -15,6 +15,7 @@
 #include "charcodes/OemCode.h"
 #include "tests/support/KeyMapCases.h"
 #include "tests/ui/ListEditorHelpers.h"
+#include "tests/ui/WaitUntil.h"
 #include "ui/ValueListEditor.h"
 
 using quillfax::KeyMapRow;
@@ -111,10 +112,11 @@ void TestValueListEditor::placeBetweenEdits()
     QWidget::setTabOrder(editor_.get(), after_);
     window_->resize(135, 380);
     window_->show();
-    QApplication::setActiveWindow(window_.get());
+    window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     editor_->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), editor_.get());
+    waitUntil([&] { return QApplication::focusWidget() == editor_.get(); });
+    QCOMPARE(QApplication::focusWidget(), editor_.get());
 }
 
 void TestValueListEditor::setRows(const Rows& rows, int currentRow, int currentColumn)
@@ -234,7 +236,8 @@ void TestValueListEditor::refusedEdits()
 
     type(typed);
     press(Qt::Key_Return);
-    QTRY_COMPARE(reported.size(), 1);
+    waitUntil([&] { return reported.size() == 1; });
+    QCOMPARE(reported.size(), 1);
 
     QCOMPARE(reported.first(), message);
     // A modal report must not find an editor that would commit again on losing focus.
