@@ -1,7 +1,5 @@
 #include "app/quillfax-font/ExchangeCommands.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <string_view>
@@ -11,10 +9,9 @@
 #include "app/quillfax-font/UnchangedSave.h"
 #include "base/SafeSave.h"
 #include "base/UserError.h"
-#include "exchange/Bdf.h"
+#include "exchange/FontFormats.h"
 #include "exchange/ImportError.h"
 #include "exchange/Preview.h"
-#include "exchange/SheetPng.h"
 #include "font/FontFile.h"
 
 namespace quillfax {
@@ -152,8 +149,10 @@ std::string takeSize(const std::string& value, ToolOptions& options)
 {
     int size = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
-    if (error != std::errc{} || end != value.data() + value.size() || size < 1 || size > 255) {
-        return "--size takes a whole number of pixels from 1 to 255, not \"" + value + "\"";
+    if (error != std::errc{} || end != value.data() + value.size() || size < 1 ||
+        size > kMaxImportSize) {
+        return "--size takes a whole number of pixels from 1 to " + std::to_string(kMaxImportSize) +
+               ", not \"" + value + "\"";
     }
     options.exchange.import.size = size;
     return "";
@@ -163,7 +162,8 @@ std::string takeFace(const std::string& value, ToolOptions& options)
 {
     long face = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), face);
-    if (error != std::errc{} || end != value.data() + value.size() || face < 0 || face > 0xFFFF) {
+    if (error != std::errc{} || end != value.data() + value.size() || face < 0 ||
+        face > kMaxImportFace) {
         return "--face takes the number of a face, from 0, not \"" + value + "\"";
     }
     options.exchange.import.face = face;
@@ -218,39 +218,24 @@ constexpr ToolOption kOptions[] = {
 
 // --- commands ---------------------------------------------------------------
 
-enum class Exchange { Bdf, Png, Unknown };
-
-Exchange exchangeFormatOf(const std::string& fileName)
-{
-    const std::size_t dot = fileName.find_last_of("./");
-    if (dot == std::string::npos || fileName[dot] != '.') {
-        return Exchange::Unknown;
-    }
-    std::string extension = fileName.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "bdf") {
-        return Exchange::Bdf;
-    }
-    return extension == "png" ? Exchange::Png : Exchange::Unknown;
-}
-
 std::string formatProblem(const std::string& command, const std::string& fileName)
 {
     // An empty name gets the common message.
-    if (fileName.empty() || exchangeFormatOf(fileName) != Exchange::Unknown) {
+    if (fileName.empty() || exportFormatOf(fileName) != nullptr) {
         return "";
     }
-    return command + " takes the format from the extension, .bdf or .png: \"" + fileName + "\"";
+    return command + " takes the format from the extension, " + exportExtensions() + ": \"" +
+           fileName + "\"";
 }
 
-// The font's family name in a BDF: the file name without folder and extension.
-std::string familyNameOf(const std::string& fileName)
+// The import's messages name its options by their flags.
+ImportOptionNames flagNames()
 {
-    const std::size_t slash = fileName.find_last_of('/');
-    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const std::size_t dot = base.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+    return {.size = "--size PX",
+            .face = "--face N",
+            .instance = "--instance NAME",
+            .fit = "--overhang fit",
+            .clip = "--overhang clip"};
 }
 
 }  // namespace
@@ -260,9 +245,10 @@ std::span<const ToolOption> exchangeOptions() { return kOptions; }
 std::string exportUsageProblem(ToolArgs args, const ToolOptions& options)
 {
     const std::string problem = formatProblem("export", args[1]);
-    if (problem.empty() && options.wasGiven("--inks") &&
-        exchangeFormatOf(args[1]) == Exchange::Png) {
-        return "a glyph sheet keeps the inks as they are: --inks does not apply to it";
+    const FontFormat* format = exportFormatOf(args[1]);
+    if (problem.empty() && options.wasGiven("--inks") && format != nullptr && !format->takesInks) {
+        return std::string("a ") + format->name +
+               " keeps the inks as they are: --inks does not apply to it";
     }
     return problem;
 }
@@ -282,15 +268,8 @@ void runExport(ToolArgs args, const ToolOptions& options, std::ostream&, std::os
                FileSystem& fs)
 {
     const Ttipofont1 font = openFontFile(args[0], fs).font;
-    if (exchangeFormatOf(args[1]) == Exchange::Bdf) {
-        const std::string text =
-            writeBdf(font, familyNameOf(args[0]), options.exchange.import.inks);
-        writeOutputFile(args[1],
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                        fs);
-    } else {
-        writeOutputFile(args[1], encodeSheetPng(font), fs);
-    }
+    writeOutputFile(args[1], exportFont(font, args[0], args[1], {options.exchange.import.inks}),
+                    fs);
 }
 
 void runImport(ToolArgs args, const ToolOptions& options, std::ostream&, std::ostream& err,
@@ -299,12 +278,15 @@ void runImport(ToolArgs args, const ToolOptions& options, std::ostream&, std::os
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
     const std::vector<std::uint8_t> bytes = readImportFile(inName, fs);
-    if (isGlyphSheetFile(bytes) && !options.given.empty()) {
-        throw UsageMistake("\"" + inName +
-                           "\" is a glyph sheet, which keeps its inks and cells as they are: " +
+    const FontFormat& format = importFormatOf(bytes);
+    if (!format.takesImportOptions && !options.given.empty()) {
+        throw UsageMistake("\"" + inName + "\" is a " + format.name +
+                           ", which keeps its inks and cells as they are: " +
                            options.given.front() + " does not apply to it");
     }
-    const FontImport imported = importFont(bytes, inName, options.exchange.import);
+    ImportOptions importOptions = options.exchange.import;
+    importOptions.names = flagNames();
+    const FontImport imported = importFont(bytes, inName, importOptions);
     try {
         saveMadeIfChanged(fileName, imported.font, err, fs);
     } catch (const UserError& error) {
