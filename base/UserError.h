@@ -19,6 +19,7 @@ enum class ErrorKind {
     InvalidKeyMap,     // a key-map entry that cannot be taken or saved
     InvalidGlyphText,  // a line of a glyph text drawing that cannot be read
     InvalidImport,     // a font of another program or a glyph sheet that cannot be read into a font
+    InvalidOption,     // an option of an import, export or preview outside its range
     NothingToDraw      // a preview that would have no pixels
 };
 

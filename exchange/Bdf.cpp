@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/UserError.h"
+
 namespace quillfax {
 namespace {
 
@@ -72,6 +74,9 @@ void appendGlyph(std::string& out, const TLetter& letter, int index, int fontHei
 
 std::string writeBdf(const Ttipofont1& font, const std::string& familyName, const InkMapping& inks)
 {
+    if (const std::string problem = inkMappingProblem(inks); !problem.empty()) {
+        throw UserError(ErrorKind::InvalidOption, "Cannot write the BDF: " + problem);
+    }
     const int height = font.height;
     int presentCount = 0;
     int widest = font.maxWidth;

@@ -12,7 +12,8 @@
 // 0 0 and rows of four pixels a byte, the leftmost pixel in the top bits. A
 // pixel's grey level is the coverage level whose ink it is (levelOfInk), so
 // that by default ink 1 is full black. A present glyph of width 0 is
-// BBX 0 0 0 0 with no rows.
+// BBX 0 0 0 0 with no rows. Inks that are not 1, 2 and 3 in some order are a
+// UserError of kind InvalidOption.
 //
 // Reading BDF is importFont's (exchange/FontImport.h).
 

@@ -32,10 +32,11 @@ void checkCellSize(int width, int height, const std::string& fileName)
 FontImport importCellFont(const CellFont& font, const std::string& fileName,
                           const ImportOptions& options)
 {
+    checkImportOptions(options, fileName);
     if (options.size && *options.size != font.height) {
         throw importError(fileName, "it has no size of " + std::to_string(*options.size) +
                                         " pixels; its size is " + std::to_string(font.height) +
-                                        " (--size PX picks one)");
+                                        " (" + options.names.size + " picks one)");
     }
     const std::uint8_t ink = inkOfLevel(options.inks, kCoverageLevels);
     std::vector<SourceGlyph> glyphs;

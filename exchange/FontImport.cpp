@@ -5,13 +5,8 @@
 #include <utility>
 
 #include "base/BoundedRead.h"
-#include "exchange/CellFont.h"
-#include "exchange/FreeTypeImport.h"
-#include "exchange/Gzip.h"
+#include "exchange/FontFormats.h"
 #include "exchange/ImportError.h"
-#include "exchange/Psf.h"
-#include "exchange/SheetPng.h"
-#include "exchange/UnifontHex.h"
 
 namespace quillfax {
 namespace {
@@ -44,33 +39,51 @@ bool isGlyphSheetFile(std::span<const std::uint8_t> file)
            std::equal(kPngSignature.begin(), kPngSignature.end(), file.begin());
 }
 
+void checkImportOptions(const ImportOptions& options, const std::string& fileName)
+{
+    std::string problem;
+    if (options.size && (*options.size < 1 || *options.size > kMaxImportSize)) {
+        problem = "the size of " + std::to_string(*options.size) + " pixels is outside 1 to " +
+                  std::to_string(kMaxImportSize) + ", the heights a font file holds";
+    } else if (options.face && (*options.face < 0 || *options.face > kMaxImportFace)) {
+        problem = "the face " + std::to_string(*options.face) + " is outside 0 to " +
+                  std::to_string(kMaxImportFace) + ", the faces a font file can number";
+    } else if (options.overhang != Overhang::Fit && options.overhang != Overhang::Clip &&
+               options.overhang != Overhang::Refuse) {
+        problem = "the overhang " + std::to_string(static_cast<int>(options.overhang)) +
+                  " is none of fit, clip and refuse";
+    } else {
+        problem = inkMappingProblem(options.inks);
+    }
+    if (!problem.empty()) {
+        throw importError(fileName, problem, ErrorKind::InvalidOption);
+    }
+}
+
 FontImport importFont(std::span<const std::uint8_t> file, const std::string& fileName,
                       const ImportOptions& options)
 {
+    checkImportOptions(options, fileName);
     if (file.empty()) {
         throw importError(fileName, "it is empty");
     }
-    if (isGzipFile(file)) {
-        const std::vector<std::uint8_t> data = gunzipWithin(file, kImportMaxFileSize, fileName);
-        if (data.empty()) {
-            throw importError(fileName, "decompressed it is empty");
-        }
-        // One layer: a gzip inside a gzip would let each layer hold another.
-        if (isGzipFile(data)) {
-            throw importError(fileName, "it is compressed twice with gzip, as no font is");
-        }
-        return importFont(data, fileName, options);
+    return importFormatOf(file).read(file, fileName, options);
+}
+
+std::vector<std::uint8_t> exportFont(const Ttipofont1& font, const std::string& fontName,
+                                     const std::string& fileName, const ExportOptions& options)
+{
+    const FontFormat* format = exportFormatOf(fileName);
+    if (format == nullptr) {
+        throw UserError(ErrorKind::InvalidOption, "Cannot export to \"" + fileName +
+                                                      "\": the format follows the extension, " +
+                                                      exportExtensions());
     }
-    if (isGlyphSheetFile(file)) {
-        return {decodeSheetPng(file, fileName), {}};
+    if (const std::string problem = inkMappingProblem(options.inks); !problem.empty()) {
+        throw UserError(ErrorKind::InvalidOption,
+                        "Cannot export to \"" + fileName + "\": " + problem);
     }
-    if (isPsfFile(file)) {
-        return importCellFont(decodePsf(file, fileName), fileName, options);
-    }
-    if (isUnifontHexFile(file)) {
-        return importCellFont(decodeUnifontHex(file, fileName), fileName, options);
-    }
-    return importWithFreeType(file, fileName, options);
+    return format->write(font, fontName, options);
 }
 
 }  // namespace quillfax

@@ -36,6 +36,12 @@
 // follow `overhang` (exchange/GlyphPlacement.h). A glyph sheet keeps its pixel values and ignores
 // the options.
 //
+// Options are checked before the file is looked at: a size outside 1 to
+// kMaxImportSize, a face outside 0 to kMaxImportFace, inks that are not 1, 2
+// and 3 in some order or an overhang none of Fit, Clip and Refuse is a
+// UserError of kind InvalidOption saying so. Where a message says which option
+// would help, it names it as `names` says (exchange/ImportError.h).
+//
 // Errors are UserErrors `Cannot import "FILE": ...` naming the glyph where
 // one is at fault and giving FreeType's reason where the error is FreeType's;
 // an import in which no inked glyph lands is one too, naming the codes the
@@ -52,6 +58,7 @@
 
 #include "base/FileSystem.h"
 #include "exchange/GlyphPlacement.h"
+#include "exchange/ImportError.h"
 #include "exchange/InkMapping.h"
 #include "font/Ttipofont1.h"
 
@@ -60,13 +67,19 @@ namespace quillfax {
 // Far above any font of real use, even a large collection of outline fonts.
 inline constexpr std::size_t kImportMaxFileSize = 256u << 20;
 
+// A font file holds at most 255 rows: no larger size can come in.
+inline constexpr int kMaxImportSize = 255;
+// FreeType keeps a face's number in 16 bits.
+inline constexpr long kMaxImportFace = 0xFFFF;
+
 struct ImportOptions {
-    std::optional<int> size;
+    std::optional<int> size;   // in pixels, 1 to kMaxImportSize
     std::optional<long> face;  // of a collection, from 0; the first without it
     std::string instance;      // a named instance of a variable font; "" the default
     bool mono = false;
     Overhang overhang = Overhang::Fit;
     InkMapping inks;
+    ImportOptionNames names;  // how messages name these options
 };
 
 struct FontImport {
@@ -85,5 +98,21 @@ bool isGlyphSheetFile(std::span<const std::uint8_t> file);
 
 FontImport importFont(std::span<const std::uint8_t> file, const std::string& fileName,
                       const ImportOptions& options);
+
+// The InvalidOption UserError of the first option out of its range, naming
+// the file; nothing when all are within them.
+void checkImportOptions(const ImportOptions& options, const std::string& fileName);
+
+struct ExportOptions {
+    InkMapping inks;  // a BDF's grey levels; a glyph sheet keeps the inks
+};
+
+// The font in the format the extension of `fileName` names (case ignored,
+// exchange/FontFormats.h): a BDF (exchange/Bdf.h) whose family name is
+// `fontName` without folder and extension, or a glyph sheet
+// (exchange/SheetPng.h). An extension no format has, or inks that are not 1,
+// 2 and 3 in some order, is a UserError of kind InvalidOption.
+std::vector<std::uint8_t> exportFont(const Ttipofont1& font, const std::string& fontName,
+                                     const std::string& fileName, const ExportOptions& options);
 
 }  // namespace quillfax

@@ -304,8 +304,8 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
 struct Strike {
     long face = 0;
     int strike = 0;
-    int pixels = 0;  // FreeType's y_ppem, rounded: the size --size takes
-    int height = 0;  // the cell, which --size also takes where no strike has that size
+    int pixels = 0;  // FreeType's y_ppem, rounded: the size the options name
+    int height = 0;  // the cell, which the size also names where no strike has that size
 };
 
 // Far more faces than a font file of one family has (a .FON holds one a size).
@@ -367,14 +367,14 @@ Strike pickStrike(const std::vector<Strike>& strikes, const ImportOptions& optio
             throw importError(fileName,
                               "it has no size of " + std::to_string(*options.size) + " pixels; " +
                                   (sizes.size() == 1 ? "its size is " : "its sizes are ") +
-                                  listOf(sizes) + "; --size PX picks one");
+                                  listOf(sizes) + "; " + options.names.size + " picks one");
         }
         return *match;
     }
     // Faces of one size (a regular and a bold one) leave the first.
     if (sizes.size() > 1) {
         throw importError(fileName, "it holds " + std::to_string(sizes.size()) + " sizes, " +
-                                        listOf(sizes) + "; pick one with --size PX");
+                                        listOf(sizes) + "; pick one with " + options.names.size);
     }
     return strikes.front();
 }
@@ -659,7 +659,8 @@ public:
                                                "codes 1 to 128: " +
                                                    firstFew(unreadable_));
         }
-        Placement placement = placeGlyphs(glyphs, metrics_, options_.overhang, fileName_);
+        Placement placement =
+            placeGlyphs(glyphs, metrics_, options_.overhang, fileName_, options_.names);
         refuseBlank(placement.font, glyphs);
         return finish(std::move(placement), glyphs, missing);
     }
@@ -681,7 +682,7 @@ private:
     void tellFace(FT_Face face, long index, long faces)
     {
         choices_.push_back("using face " + std::to_string(index) + " of " + std::to_string(faces) +
-                           ", " + faceName(face) + "; --face N picks another");
+                           ", " + faceName(face) + "; " + options_.names.face + " picks another");
     }
 
     // The named instance the options pick of a variable font, or its default.
@@ -709,8 +710,8 @@ private:
                                              "\"; its named instances are " + listOf(names));
         }
         choices_.push_back("using the default instance of " + faceName(face.get()) + "; it has " +
-                           std::to_string(count) + " named instances, " + listOf(names) +
-                           "; --instance NAME picks another");
+                           std::to_string(count) + " named instances, " + listOf(names) + "; " +
+                           options_.names.instance + " picks another");
         return face;
     }
 
@@ -718,7 +719,8 @@ private:
     {
         if (!options_.size) {
             throw importError(fileName_, "it is an outline font; give the pixel size to render "
-                                         "it at with --size PX");
+                                         "it at with " +
+                                             options_.names.size);
         }
         library_.check(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(*options_.size)),
                        "FreeType cannot render it at " + std::to_string(*options_.size) +
@@ -895,15 +897,15 @@ private:
             }
             return;
         case Overhang::Refuse:
-            throw importError(fileName_,
-                              glyph.name + " has ink outside the cell of " +
-                                  std::to_string(glyph.advance) + " x " +
-                                  std::to_string(cellHeight) +
-                                  " pixels (advance x ascent + descent): its outline reaches " +
-                                  std::to_string(box.right - box.left) + " x " +
-                                  std::to_string(box.top - box.bottom) +
-                                  " pixels; --overhang fit keeps it, --overhang clip cuts it",
-                              ErrorKind::TooLarge);
+            throw importError(
+                fileName_,
+                glyph.name + " has ink outside the cell of " + std::to_string(glyph.advance) +
+                    " x " + std::to_string(cellHeight) +
+                    " pixels (advance x ascent + descent): its outline reaches " +
+                    std::to_string(box.right - box.left) + " x " +
+                    std::to_string(box.top - box.bottom) + " pixels; " + options_.names.fit +
+                    " keeps it, " + options_.names.clip + " cuts it",
+                ErrorKind::TooLarge);
         case Overhang::Fit: break;
         }
         const long long width =
@@ -1082,6 +1084,7 @@ private:
 FontImport importWithFreeType(std::span<const std::uint8_t> file, const std::string& fileName,
                               const ImportOptions& options)
 {
+    checkImportOptions(options, fileName);
     try {
         return FreeTypeImporter(file, fileName, options).run();
     } catch (const std::bad_alloc&) {

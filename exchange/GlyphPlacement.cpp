@@ -68,8 +68,9 @@ void checkGlyphs(const std::vector<SourceGlyph>& glyphs)
 
 class Placer {
 public:
-    Placer(SourceMetrics metrics, Overhang overhang, const std::string& fileName)
-        : metrics_(metrics), overhang_(overhang), fileName_(fileName)
+    Placer(SourceMetrics metrics, Overhang overhang, const std::string& fileName,
+           const ImportOptionNames& names)
+        : metrics_(metrics), overhang_(overhang), fileName_(fileName), names_(names)
     {
     }
 
@@ -202,14 +203,15 @@ private:
                               std::to_string(row) + " of its cell, outside the cell of " +
                               std::to_string(width) + " x " +
                               std::to_string(static_cast<int>(result_.font.height)) +
-                              " pixels (advance x ascent + descent); --overhang fit keeps it, "
-                              "--overhang clip cuts it",
+                              " pixels (advance x ascent + descent); " + names_.fit +
+                              " keeps it, " + names_.clip + " cuts it",
                           ErrorKind::TooLarge);
     }
 
     SourceMetrics metrics_;
     Overhang overhang_;
     const std::string& fileName_;
+    const ImportOptionNames& names_;
     long long above_ = 0;
     long long below_ = 0;
     Placement result_;
@@ -218,8 +220,15 @@ private:
 }  // namespace
 
 Placement placeGlyphs(const std::vector<SourceGlyph>& glyphs, SourceMetrics metrics,
-                      Overhang overhang, const std::string& fileName)
+                      Overhang overhang, const std::string& fileName,
+                      const ImportOptionNames& names)
 {
+    if (overhang != Overhang::Fit && overhang != Overhang::Clip && overhang != Overhang::Refuse) {
+        throw importError(fileName,
+                          "the overhang " + std::to_string(static_cast<int>(overhang)) +
+                              " is none of fit, clip and refuse",
+                          ErrorKind::InvalidOption);
+    }
     checkGlyphs(glyphs);
     std::vector<const SourceGlyph*> inCodeOrder;
     inCodeOrder.reserve(glyphs.size());
@@ -228,7 +237,7 @@ Placement placeGlyphs(const std::vector<SourceGlyph>& glyphs, SourceMetrics metr
     }
     std::sort(inCodeOrder.begin(), inCodeOrder.end(),
               [](const SourceGlyph* a, const SourceGlyph* b) { return a->code < b->code; });
-    return Placer(metrics, overhang, fileName).place(std::move(inCodeOrder));
+    return Placer(metrics, overhang, fileName, names).place(std::move(inCodeOrder));
 }
 
 }  // namespace quillfax

@@ -16,7 +16,9 @@
 //     a glyph whose cell grew so is widened, and named in the result.
 //   - Overhang::Clip: cells are advance x (ascent + descent); ink outside is
 //     cut and counted.
-//   - Overhang::Refuse: ink outside that cell is a UserError naming the glyph.
+//   - Overhang::Refuse: ink outside that cell is a UserError naming the glyph,
+//     and the overhangs that would keep it (Fit) or cut it (Clip) as `names`
+//     says. An overhang none of these is a UserError of kind InvalidOption.
 //
 // Errors are UserErrors `Cannot import "FILE": ...` of kind TooLarge for a
 // cell wider or higher than 255 pixels, InvalidImport for a negative advance,
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ImportError.h"
 #include "font/Ttipofont1.h"
 
 namespace quillfax {
@@ -61,6 +64,7 @@ struct Placement {
 };
 
 Placement placeGlyphs(const std::vector<SourceGlyph>& glyphs, SourceMetrics metrics,
-                      Overhang overhang, const std::string& fileName);
+                      Overhang overhang, const std::string& fileName,
+                      const ImportOptionNames& names = {});
 
 }  // namespace quillfax

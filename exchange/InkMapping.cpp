@@ -18,12 +18,24 @@ std::optional<InkMapping> parseInkMapping(std::string_view text)
         }
         mapping.inkOfLevel[level] = static_cast<std::uint8_t>(digit - '0');
     }
-    std::array<std::uint8_t, kCoverageLevels> sorted = mapping.inkOfLevel;
-    std::sort(sorted.begin(), sorted.end());
-    if (sorted != std::array<std::uint8_t, kCoverageLevels>{1, 2, 3}) {
+    if (!inkMappingProblem(mapping).empty()) {
         return std::nullopt;
     }
     return mapping;
+}
+
+std::string inkMappingProblem(const InkMapping& mapping)
+{
+    std::array<std::uint8_t, kCoverageLevels> sorted = mapping.inkOfLevel;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted == std::array<std::uint8_t, kCoverageLevels>{1, 2, 3}) {
+        return "";
+    }
+    std::string inks;
+    for (const std::uint8_t ink : mapping.inkOfLevel) {
+        inks += (inks.empty() ? "" : ",") + std::to_string(ink);
+    }
+    return "the inks " + inks + " are not 1, 2 and 3 in some order";
 }
 
 std::uint8_t inkOfLevel(const InkMapping& mapping, std::uint8_t level)

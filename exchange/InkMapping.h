@@ -4,7 +4,7 @@
 //
 // A source pixel's coverage is quantised evenly to the levels 0..3 of 3
 // (coverageLevel: round(value x 3 / max)); level 0 is the background and
-// levels 1, 2 and 3 take the inks A, B and C of "--inks A,B,C", a permutation
+// levels 1, 2 and 3 take the inks A, B and C of a mapping "A,B,C", a permutation
 // of 1, 2 and 3. The default 3,2,1 gives full coverage ink 1, as a 1-bit pixel
 // is, and the faintest edge ink 3. An export writes the same mapping in
 // reverse (levelOfInk), so that export then import gives back every pixel.
@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillfax {
@@ -25,6 +26,11 @@ struct InkMapping {
 
 // "A,B,C" with each of 1, 2 and 3 once; nullopt for anything else.
 std::optional<InkMapping> parseInkMapping(std::string_view text);
+
+// What is wrong with a mapping that does not give each of the inks 1, 2 and 3
+// to one level ("the inks 1,1,2 are not 1, 2 and 3 in some order"); "" when
+// nothing is.
+std::string inkMappingProblem(const InkMapping& mapping);
 
 // Level 0..3 to pixel value 0..3; level 0 stays background.
 std::uint8_t inkOfLevel(const InkMapping& mapping, std::uint8_t level);

@@ -109,7 +109,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view text)
 Preview renderPreview(const Ttipofont1& font, std::u32string_view text, int scale)
 {
     if (scale < 1 || scale > kMaxPreviewScale) {
-        throw std::invalid_argument("a preview scale is 1 to 32");
+        throw UserError(ErrorKind::InvalidOption, "Cannot draw the preview: a scale of " +
+                                                      std::to_string(scale) + " is outside 1 to " +
+                                                      std::to_string(kMaxPreviewScale));
     }
     Preview preview;
     std::vector<Run> runs;
@@ -158,6 +160,13 @@ Preview renderPreview(const Ttipofont1& font, std::u32string_view text, int scal
 std::vector<std::uint8_t> encodePreviewPng(const Preview& preview,
                                            const std::array<std::uint32_t, 4>& colours)
 {
+    for (const std::uint32_t colour : colours) {
+        if (colour > 0xFFFFFF) {
+            throw UserError(ErrorKind::InvalidOption,
+                            "Cannot draw the preview: " + std::to_string(colour) +
+                                " is no colour 0xRRGGBB");
+        }
+    }
     const bool usesPlaceholder =
         std::find(preview.picture.indices.begin(), preview.picture.indices.end(),
                   kPlaceholderColour) != preview.picture.indices.end();

@@ -39,8 +39,8 @@ struct Preview {
 std::optional<std::u32string> decodeUtf8(std::string_view text);
 
 // A picture of no pixels (an empty text, a font of height 0, only glyphs of
-// width 0) or one larger than kMaxPreviewPixels is a UserError; a scale
-// outside 1..kMaxPreviewScale is std::invalid_argument.
+// width 0) or one larger than kMaxPreviewPixels is a UserError, and so is a
+// scale outside 1..kMaxPreviewScale (of kind InvalidOption).
 Preview renderPreview(const Ttipofont1& font, std::u32string_view text, int scale);
 
 // The background and inks 1 to 3 as the editor shows them, as 0xRRGGBB.
@@ -48,7 +48,8 @@ inline constexpr std::array<std::uint32_t, 4> kEditorPreviewColours = kPaletteRg
 
 // `colours` for the pixel values 0..3 (the game's palette, say), and the
 // placeholder colour after them only when the picture uses it, so that most
-// previews are 2 bits a pixel.
+// previews are 2 bits a pixel. A colour past 0xFFFFFF is a UserError of kind
+// InvalidOption.
 std::vector<std::uint8_t>
 encodePreviewPng(const Preview& preview,
                  const std::array<std::uint32_t, 4>& colours = kEditorPreviewColours);

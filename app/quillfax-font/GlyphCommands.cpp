@@ -1,11 +1,12 @@
 #include "app/quillfax-font/GlyphCommands.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "app/quillfax-font/FontDiff.h"
 #include "app/quillfax-font/GlyphEditOp.h"
 #include "app/quillfax-font/GlyphSelection.h"
+#include "app/quillfax-font/ToolOptions.h"
 #include "app/quillfax-font/UnchangedSave.h"
 #include "app/quillfax-font/WidthTable.h"
 #include "base/SafeSave.h"
@@ -15,7 +16,7 @@
 
 namespace quillfax {
 
-const char* const kGlyphCommandsUsage =
+const char* const kGlyphCommandsHelp =
     "  edit FONT GLYPHS OP [OP...]\n"
     "                   apply the OPs in order to every present glyph of GLYPHS\n"
     "                   (absent ones are skipped and counted in a warning), then\n"
@@ -40,17 +41,14 @@ const char* const kGlyphCommandsUsage =
     "                   print code,char,width and a line per present glyph (65,A,7);\n"
     "                   with --set, read such a table (the header is optional, the\n"
     "                   code decides) and give each listed present glyph its width\n"
-    "                   as width=N does. Example: widths FONT.FF > w.csv\n"
-    "  diff A B [--png OUT.png]\n"
-    "                   print the differences of two fonts, a line each: the height,\n"
-    "                   the max width and every glyph that differs (#65 A: width\n"
-    "                   7 -> 8, 12 pixels differ); --png also draws the differing\n"
-    "                   glyphs, A's above B's, changed pixels framed in orange (no\n"
-    "                   picture is written when no glyph differs). Exit status 0\n"
-    "                   when they are the same, 1 when they differ, 2 on trouble.\n"
-    "                   Example: diff FONT.FF FONT.FF.bak\n";
+    "                   as width=N does. Example: widths FONT.FF > w.csv\n";
 
-const char* const kGlyphSelectionUsage =
+const char* const kGlyphOptionsHelp =
+    "  --to GLYPH       copy: the first slot the glyphs go to (a character or #N)\n"
+    "  --from BACKUP    restore: the backup to take the glyphs from\n"
+    "  --set FILE.csv   widths: the table of widths to give the glyphs\n";
+
+const char* const kGlyphSelectionHelp =
     "GLYPHS is a comma-separated list of items, each a character (the glyph of its\n"
     "code page 850 code minus one, as preview takes it), X-Y (every glyph from X's\n"
     "to Y's), #N or #N-#M (glyph codes, index + 1, 1 to 128) or all; #44 and #45\n"
@@ -59,12 +57,32 @@ const char* const kGlyphSelectionUsage =
 
 namespace {
 
-constexpr const char* kProgram = "quillfax-font";
-
-void warn(std::ostream& err, const std::string& message)
+std::string takeToGlyph(const std::string& value, ToolOptions& options)
 {
-    err << kProgram << ": warning: " << message << '\n';
+    const GlyphSelection glyph = parseSingleGlyph(value);
+    if (!glyph.problem.empty()) {
+        return glyph.problem;
+    }
+    options.glyph.toGlyph = glyph.glyphs.front();
+    return "";
 }
+
+std::string takeFrom(const std::string& value, ToolOptions& options)
+{
+    return takeFileName(value, options.glyph.from);
+}
+
+std::string takeSet(const std::string& value, ToolOptions& options)
+{
+    return takeFileName(value, options.glyph.set);
+}
+
+const ToolOption kOptions[] = {
+    // A missing GLYPH may be a # the shell took for a comment.
+    {"--to", false, takeToGlyph, kShellCommentNote},
+    {"--from", false, takeFrom},
+    {"--set", false, takeSet},
+};
 
 std::string counted(std::size_t n, const char* one, const char* many)
 {
@@ -100,8 +118,8 @@ std::size_t applyToPresent(Ttipofont1& font, const std::vector<int>& glyphs,
 void warnAbsent(std::ostream& err, std::size_t absent, const std::string& fileName)
 {
     if (absent > 0) {
-        warn(err, "skipped " + counted(absent, "absent glyph", "absent glyphs") + " of \"" +
-                      fileName + "\"");
+        printWarning(err, "skipped " + counted(absent, "absent glyph", "absent glyphs") + " of \"" +
+                              fileName + "\"");
     }
 }
 
@@ -145,6 +163,8 @@ std::string glyphsProblem(const std::string& text) { return parseGlyphSelection(
 
 }  // namespace
 
+std::span<const ToolOption> glyphOptions() { return kOptions; }
+
 std::string editUsageProblem(ToolArgs args, const ToolOptions&)
 {
     std::string problem = glyphsProblem(args[1]);
@@ -157,12 +177,13 @@ std::string editUsageProblem(ToolArgs args, const ToolOptions&)
 std::string copyUsageProblem(ToolArgs args, const ToolOptions& options)
 {
     const GlyphSelection glyphs = parseGlyphSelection(args[2]);
-    if (!glyphs.problem.empty() || !options.toGlyph) {
+    if (!glyphs.problem.empty() || !options.glyph.toGlyph) {
         return glyphs.problem;
     }
-    const std::size_t last = static_cast<std::size_t>(*options.toGlyph) + glyphs.glyphs.size();
+    const std::size_t last =
+        static_cast<std::size_t>(*options.glyph.toGlyph) + glyphs.glyphs.size();
     if (last > kGlyphSlots) {
-        return "--to " + glyphLabel(*options.toGlyph) + ": " +
+        return "--to " + glyphLabel(*options.glyph.toGlyph) + ": " +
                counted(glyphs.glyphs.size(), "glyph", "glyphs") + " from there would end at code " +
                std::to_string(last) + ", past the 128 glyphs";
     }
@@ -190,7 +211,7 @@ void runEdit(ToolArgs args, const ToolOptions&, std::ostream&, std::ostream& err
 void runCopy(ToolArgs args, const ToolOptions& options, std::ostream&, std::ostream& err,
              FileSystem& fs)
 {
-    copyBetweenFiles("copy", args[0], args[1], args[2], options.toGlyph, err, fs);
+    copyBetweenFiles("copy", args[0], args[1], args[2], options.glyph.toGlyph, err, fs);
 }
 
 void runRestore(ToolArgs args, const ToolOptions& options, std::ostream&, std::ostream& err,
@@ -199,7 +220,7 @@ void runRestore(ToolArgs args, const ToolOptions& options, std::ostream&, std::o
     const std::string& fileName = args[0];
     // Where the save puts the backup: beside the file a link leads to.
     const std::string backup =
-        options.from.empty() ? backupName(savedFileOf(fileName, fs)) : options.from;
+        options.glyph.from.empty() ? backupName(savedFileOf(fileName, fs)) : options.glyph.from;
     const FileKind kind = fs.kindOf(backup);
     if (kind == FileKind::Missing) {
         throw UserError(ErrorKind::FileIo, "Cannot restore \"" + fileName +
@@ -217,18 +238,19 @@ void runWidths(ToolArgs args, const ToolOptions& options, std::ostream& out, std
                FileSystem& fs)
 {
     const std::string& fileName = args[0];
-    if (options.set.empty()) {
+    if (options.glyph.set.empty()) {
         out << formatWidthTable(openFontFile(fileName, fs).font);
         return;
     }
-    const std::vector<std::uint8_t> bytes = fs.read(options.set, kWidthTableMaxFileSize + 1);
+    const std::vector<std::uint8_t> bytes = fs.read(options.glyph.set, kWidthTableMaxFileSize + 1);
     if (bytes.size() > kWidthTableMaxFileSize) {
-        throw UserError(ErrorKind::TooLarge, "Cannot read the widths in \"" + options.set +
+        throw UserError(ErrorKind::TooLarge, "Cannot read the widths in \"" + options.glyph.set +
                                                  "\": it is larger than 1 MiB, far more than a "
                                                  "table of 128 widths needs");
     }
-    const std::vector<WidthEntry> entries = parseWidthTable(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options.set);
+    const std::vector<WidthEntry> entries =
+        parseWidthTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        options.glyph.set);
     const std::unique_ptr<SaveLock> lock = lockForSaving(fileName, fs);
     LoadedFont loaded = openFontFile(fileName, fs);
     Ttipofont1 font = loaded.font;
@@ -238,22 +260,6 @@ void runWidths(ToolArgs args, const ToolOptions& options, std::ostream& out, std
     }
     warnAbsent(err, absent, fileName);
     saveIfChanged(fileName, loaded, font, err, fs, *lock);
-}
-
-int runDiff(ToolArgs args, const ToolOptions& options, std::ostream& out, std::ostream&,
-            FileSystem& fs)
-{
-    const Ttipofont1 a = openFontFile(args[0], fs).font;
-    const Ttipofont1 b = openFontFile(args[1], fs).font;
-    const FontDifferences differences = compareFonts(a, b);
-    for (const std::string& line : differences.lines) {
-        out << line << '\n';
-    }
-    if (!options.png.empty() && !differences.glyphs.empty()) {
-        writeOutputFile(options.png, encodeDifferencePng(drawDifferences(a, b, differences.glyphs)),
-                        fs);
-    }
-    return differences.lines.empty() ? 0 : 1;
 }
 
 }  // namespace quillfax

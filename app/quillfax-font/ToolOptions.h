@@ -1,39 +1,28 @@
 #pragma once
-// The "--NAME VALUE" options of quillfax-font, parsed: each command says which
-// it takes, and gets them all in one struct beside its arguments.
+// The "--NAME VALUE" options of quillfax-font, parsed: each command family
+// keeps the options only it takes, the command table says which command takes
+// which, and a command gets them all in one struct beside its arguments.
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <span>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "exchange/FontImport.h"
+#include "app/quillfax-font/DiffCommand.h"
+#include "app/quillfax-font/ExchangeCommands.h"
+#include "app/quillfax-font/GlyphCommands.h"
 
 namespace quillfax {
 
-// A command's arguments, without the command's name and the options.
-using ToolArgs = std::span<const std::string>;
-
 struct ToolOptions {
-    int scale = 1;                                        // --scale N, for preview
-    std::optional<std::array<std::uint32_t, 4>> colours;  // --colours C0,C1,C2,C3 (0xRRGGBB)
-    std::optional<int> toGlyph;                           // --to GLYPH, for copy
-    std::string from;                                     // --from BACKUP, for restore
-    std::string set;                                      // --set FILE.csv, for widths
-    std::string png;                                      // --png OUT.png, for diff
-    // --size, --face, --instance, --mono, --overhang and --inks, for import (--inks for export)
-    ImportOptions import;
+    ExchangeOptions exchange;
+    GlyphOptions glyph;
+    DiffOptions diff;
     std::vector<std::string> given;  // the names of the options given, in order
+
+    bool wasGiven(const std::string& name) const
+    {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    }
 };
-
-// True for an option that takes no value ("--mono").
-bool isFlagOption(const std::string& name);
-
-// Takes the value of option `name` ("" for a flag) into `options`; returns what is wrong with
-// it for a usage error, "" when nothing. An unknown name is std::invalid_argument.
-std::string takeOptionValue(const std::string& name, const std::string& value,
-                            ToolOptions& options);
 
 }  // namespace quillfax

@@ -3,30 +3,23 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/quillfax-font/ToolCommand.h"
 #include "base/UserError.h"
 #include "font/Ff.h"
 #include "pack/Madspack.h"
 
 namespace quillfax {
-namespace {
-
-void warn(std::ostream& err, const std::string& message)
-{
-    err << "quillfax-font: warning: " << message << '\n';
-}
-
-}  // namespace
 
 void saveIfChanged(const std::string& fileName, LoadedFont& loaded, const Ttipofont1& font,
                    std::ostream& err, FileSystem& fs, const SaveLock& held)
 {
     if (font == loaded.font) {
-        warn(err, "no glyph changed, so \"" + fileName + "\" was not saved");
+        printWarning(err, "no glyph changed, so \"" + fileName + "\" was not saved");
         return;
     }
     saveFontFile(
         fileName, font, loaded.unpacked, fs,
-        [&err](const std::string& message) { warn(err, message); }, &held);
+        [&err](const std::string& message) { printWarning(err, message); }, &held);
 }
 
 void saveMadeIfChanged(const std::string& fileName, const Ttipofont1& font, std::ostream& err,
@@ -38,7 +31,7 @@ void saveMadeIfChanged(const std::string& fileName, const Ttipofont1& font, std:
     if (fs.isFile(fileName)) {
         try {
             if (encodeFf(openFontFile(fileName, fs).font) == made) {
-                warn(err, "no glyph changed, so \"" + fileName + "\" was not saved");
+                printWarning(err, "no glyph changed, so \"" + fileName + "\" was not saved");
                 return;
             }
         } catch (const UserError&) {
@@ -47,8 +40,8 @@ void saveMadeIfChanged(const std::string& fileName, const Ttipofont1& font, std:
     }
     ByteBuffer unpacked;
     saveFontFile(
-        fileName, font, unpacked, fs, [&err](const std::string& message) { warn(err, message); },
-        lock.get());
+        fileName, font, unpacked, fs,
+        [&err](const std::string& message) { printWarning(err, message); }, lock.get());
 }
 
 namespace {
@@ -74,12 +67,12 @@ void packIfChanged(const std::string& fileName, std::span<const std::uint8_t> un
 {
     const std::unique_ptr<SaveLock> lock = lockForSaving(fileName, fs);
     if (holdsUnpacked(fileName, unpacked, fs)) {
-        warn(err, "\"" + fileName + "\" holds the bytes of \"" + inName +
-                      "\" already, so it was not saved");
+        printWarning(err, "\"" + fileName + "\" holds the bytes of \"" + inName +
+                              "\" already, so it was not saved");
         return;
     }
     writeContainer(
-        fileName, unpacked, fs, [&err](const std::string& message) { warn(err, message); },
+        fileName, unpacked, fs, [&err](const std::string& message) { printWarning(err, message); },
         lock.get());
 }
 

@@ -24,6 +24,7 @@
 #include "tests/app/ToolTest.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestUtil.h"
+#include "tests/support/TrueTypeFont.h"
 
 namespace quillfax {
 namespace {
@@ -461,6 +462,70 @@ INSTANTIATE_TEST_SUITE_P(
                      "TrueType, OpenType, Type 1, WOFF, WOFF2 or .dfont, any of them also "
                      "gzip-compressed), nor is it a glyph sheet PNG: unknown file format"},
         BadInputCase{"Empty", "in.png", [] { return Bytes{}; }, "it is empty"}),
+    CaseName{});
+
+// --- the options an import error advises --------------------------------------
+
+struct AdviceCase {
+    const char* name;
+    const char* inName;
+    std::function<Bytes()> input;
+    std::vector<std::string> options;
+    std::string advice;  // the end of the message's line
+};
+
+class ImportAdviceTest : public ExchangeTest, public ::testing::WithParamInterface<AdviceCase> {};
+
+// The import says which option would help; the tool names it by its flag.
+TEST_P(ImportAdviceTest, NamesTheOptionByItsFlag)
+{
+    const std::string in = path(GetParam().inName);
+    writeFileBytes(in, GetParam().input());
+    std::vector<std::string> args = {"import", in, path("font.ff")};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const ToolRun result = run(args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, StartsWith("quillfax-font: Cannot import \"" + in + "\": "));
+    EXPECT_THAT(result.err, HasSubstr(GetParam().advice + "\n"));
+}
+
+Bytes outlineFont()
+{
+    test::TtFont font;
+    font.glyphs.push_back({500, {}, {}});
+    font.glyphs.push_back({500, {test::ttRectangle(100, 0, 400, 600)}, {}});
+    font.cmap['A'] = 1;
+    return test::writeTrueType(font);
+}
+
+// Glyph "A" with its ink a row above its cell of 1 x 4.
+Bytes bdfWithInkAboveTheCell()
+{
+    return bytesOf("STARTFONT 2.1\nFONT -x-Test-Medium-R-Normal--4-40-72-72-C-10-ISO8859-1\n"
+                   "SIZE 4 72 72\nFONTBOUNDINGBOX 1 5 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 3\n"
+                   "FONT_DESCENT 1\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\n"
+                   "SWIDTH 1000 0\nDWIDTH 1 0\nBBX 1 1 0 3\nBITMAP\n80\nENDCHAR\nENDFONT\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ImportAdviceTest,
+    ::testing::Values(
+        AdviceCase{"BitmapSizeItDoesNotHave",
+                   "in.bdf",
+                   [] { return bytesOf(writeBdf(test::makeFont(4, {3}), "x")); },
+                   {"--size", "9"},
+                   "it has no size of 9 pixels; its size is 4 (cell 4 high); --size PX picks one"},
+        AdviceCase{"OutlineWithoutSize",
+                   "in.ttf",
+                   outlineFont,
+                   {},
+                   "it is an outline font; give the pixel size to render it at with --size PX"},
+        AdviceCase{"RefusedOverhang",
+                   "in.bdf",
+                   bdfWithInkAboveTheCell,
+                   {"--overhang", "refuse"},
+                   "(advance x ascent + descent); --overhang fit keeps it, --overhang clip cuts "
+                   "it"}),
     CaseName{});
 
 TEST_F(ExchangeTest, ATruncatedBdfGivesFreeTypesReasonAndWritesNothing)

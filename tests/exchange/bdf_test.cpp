@@ -452,9 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
                   refusing()},
         ErrorCase{"RefusedInkAboveTheCell", fontText({{.bbx = "1 1 0 3", .rows = {"40"}}}),
                   "has ink at column 0, row -1", refusing()},
-        ErrorCase{"SizeItDoesNotHave", fontText({{}}),
-                  "it has no size of 9 pixels; its size is 4 (cell 4 high); --size PX picks one",
-                  ofSize(9)}),
+        ErrorCase{
+            "SizeItDoesNotHave", fontText({{}}),
+            "it has no size of 9 pixels; its size is 4 (cell 4 high); the size option picks one",
+            ofSize(9)}),
     CaseName{});
 
 }  // namespace

@@ -312,9 +312,10 @@ TEST(PsfRead, SizeIsTheCellHeightAndNoOther)
     options.size = 14;
     EXPECT_TRUE(holdsGlyph(import(psf1(0, 14), options).font, 'x', 'x', 8, 14));
     options.size = 16;
-    EXPECT_THAT(test::errorOf([&] { import(psf1(0, 14), options); }),
-                ::testing::Optional(std::string("Cannot import \"in.psf\": it has no size of 16 "
-                                                "pixels; its size is 14 (--size PX picks one)")));
+    EXPECT_THAT(
+        test::errorOf([&] { import(psf1(0, 14), options); }),
+        ::testing::Optional(std::string("Cannot import \"in.psf\": it has no size of 16 "
+                                        "pixels; its size is 14 (the size option picks one)")));
 }
 
 TEST(PsfRead, CodeCOfAUnicodeFontIsByteCOfWindows1252)

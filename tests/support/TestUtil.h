@@ -29,6 +29,7 @@ inline void PrintTo(ErrorKind kind, std::ostream* out)
     case ErrorKind::InvalidKeyMap: *out << "InvalidKeyMap"; return;
     case ErrorKind::InvalidGlyphText: *out << "InvalidGlyphText"; return;
     case ErrorKind::InvalidImport: *out << "InvalidImport"; return;
+    case ErrorKind::InvalidOption: *out << "InvalidOption"; return;
     case ErrorKind::NothingToDraw: *out << "NothingToDraw"; return;
     }
     *out << "ErrorKind(" << static_cast<int>(kind) << ")";
