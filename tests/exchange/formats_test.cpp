@@ -34,6 +34,24 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
+void placeWithAnOverhangOfNoKind() { placeGlyphs({}, {3, 1}, static_cast<Overhang>(-1), "in.bdf"); }
+
+// The start of a gzip stream, and no more.
+Bytes gzipMagic() { return {0x1F, 0x8B, 8, 0}; }
+
+// Inks and colours by value, so that the tables' lambdas hold no braced lists.
+InkMapping inksOf(int level1, int level2, int level3)
+{
+    return InkMapping{{static_cast<std::uint8_t>(level1), static_cast<std::uint8_t>(level2),
+                       static_cast<std::uint8_t>(level3)}};
+}
+
+std::array<std::uint32_t, 4> colours(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2,
+                                     std::uint32_t c3)
+{
+    return {c0, c1, c2, c3};
+}
+
 Bytes sheetFile() { return encodeSheetPng(test::makeFont(4, {3, 2})); }
 
 // A BDF of one glyph "A" whose ink is a row above its 1 x 4 cell.
@@ -102,15 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "the face -1 is outside 0 to 65535, the faces a font file can number"},
         OptionRangeCase{"FacePastSixteenBits", [](ImportOptions& o) { o.face = 65536; },
                         "the face 65536 is outside 0 to 65535, the faces a font file can number"},
-        OptionRangeCase{"InksTwice",
-                        [](ImportOptions& o) {
-                            o.inks = {{1, 1, 2}};
-                        },
+        OptionRangeCase{"InksTwice", [](ImportOptions& o) { o.inks = inksOf(1, 1, 2); },
                         "the inks 1,1,2 are not 1, 2 and 3 in some order"},
-        OptionRangeCase{"InkOfTheBackground",
-                        [](ImportOptions& o) {
-                            o.inks = {{0, 1, 2}};
-                        },
+        OptionRangeCase{"InkOfTheBackground", [](ImportOptions& o) { o.inks = inksOf(0, 1, 2); },
                         "the inks 0,1,2 are not 1, 2 and 3 in some order"},
         OptionRangeCase{"OverhangOfNoKind",
                         [](ImportOptions& o) { o.overhang = static_cast<Overhang>(7); },
@@ -123,9 +135,7 @@ TEST(ImportOptionRange, TheEndsOfEachRangeAreTaken)
     for (const auto& set : std::vector<std::function<void(ImportOptions&)>>{
              [](ImportOptions& o) { o.size = 1; }, [](ImportOptions& o) { o.size = 255; },
              [](ImportOptions& o) { o.face = 0; }, [](ImportOptions& o) { o.face = 65535; },
-             [](ImportOptions& o) {
-                 o.inks = {{1, 2, 3}};
-             }}) {
+             [](ImportOptions& o) { o.inks = inksOf(1, 2, 3); }}) {
         ImportOptions options;
         set(options);
         EXPECT_NO_THROW(importFont(file, "in.png", options));
@@ -139,21 +149,10 @@ TEST(OptionRange, EveryOtherEntryRefusesWhatIsOutsideItsRange)
         {"preview scale 0", [&] { renderPreview(font, U"A", 0); }},
         {"preview scale 33", [&] { renderPreview(font, U"A", kMaxPreviewScale + 1); }},
         {"preview colour",
-         [&] {
-             encodePreviewPng(renderPreview(font, U"A", 1), {0, 0x1000000, 0, 0});
-         }},
-        {"BDF inks",
-         [&] {
-             writeBdf(font, "F", {{3, 3, 3}});
-         }},
-        {"export inks",
-         [&] {
-             exportFont(font, "F.FF", "f.bdf", {{{2, 2, 1}}});
-         }},
-        {"placement overhang",
-         [&] {
-             placeGlyphs({}, {3, 1}, static_cast<Overhang>(-1), "in.bdf");
-         }},
+         [&] { encodePreviewPng(renderPreview(font, U"A", 1), colours(0, 0x1000000, 0, 0)); }},
+        {"BDF inks", [&] { writeBdf(font, "F", inksOf(3, 3, 3)); }},
+        {"export inks", [&] { exportFont(font, "F.FF", "f.bdf", ExportOptions{inksOf(2, 2, 1)}); }},
+        {"placement overhang", placeWithAnOverhangOfNoKind},
     };
     for (const auto& [name, entry] : entries) {
         EXPECT_EQ(test::errorKindOf(entry), ErrorKind::InvalidOption) << name;
@@ -253,14 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         ImportFormatCase{"GlyphSheet", sheetFile, "glyph sheet", false},
         ImportFormatCase{"Bdf", [] { return bytesOf(writeBdf(test::makeFont(4, {3}), "F")); },
                          "BDF", true},
-        ImportFormatCase{"Gzip",
-                         [] {
-                             return Bytes{0x1F, 0x8B, 8, 0};
-                         },
-                         "gzip-compressed font", true},
+        ImportFormatCase{"Gzip", gzipMagic, "gzip-compressed font", true},
         ImportFormatCase{"TrueType", [] { return test::writeTrueType(outlineFont("One")); },
                          "font FreeType reads", true},
-        ImportFormatCase{"Empty", [] { return Bytes{}; }, "font FreeType reads", true}),
+        ImportFormatCase{"Empty", [] { return Bytes(); }, "font FreeType reads", true}),
     CaseName{});
 
 struct ExportNameCase {
