@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,16 +80,17 @@ constexpr Command kCommands[] = {
 constexpr std::span<const ToolOption> (*kOptionFamilies[])() = {exchangeOptions, glyphOptions,
                                                                 diffOptions};
 
-const ToolOption& optionNamed(const std::string& name)
+// Takes a plain string, so that no temporary seems to hold what it returns.
+const ToolOption& optionNamed(const char* name)
 {
     for (const auto family : kOptionFamilies) {
         for (const ToolOption& option : family()) {
-            if (name == option.name) {
+            if (std::string_view(name) == option.name) {
                 return option;
             }
         }
     }
-    throw std::invalid_argument("no option " + name);
+    throw std::invalid_argument(std::string("no option ") + name);
 }
 
 // The command line once it has been read: the command, its arguments and options.
