@@ -25,6 +25,7 @@
 #include "exchange/Bdf.h"
 #include "exchange/FontImport.h"
 #include "exchange/ImportError.h"
+#include "exchange/ImportSource.h"
 #include "exchange/Preview.h"
 #include "exchange/SheetPng.h"
 #include "font/FontFile.h"
@@ -325,13 +326,13 @@ void runImport(Args args, const ToolOptions& options, std::ostream&, std::ostrea
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
-    const std::vector<std::uint8_t> bytes = readImportFile(inName, fs);
-    if (isGlyphSheetFile(bytes) && !options.given.empty()) {
+    const ImportSource source = ImportSource::open(inName, fs);
+    if (isGlyphSheetFile(source.start()) && !options.given.empty()) {
         throw UsageMistake("\"" + inName +
                            "\" is a glyph sheet, which keeps its inks and cells as they are: " +
                            options.given.front() + " does not apply to it");
     }
-    const FontImport imported = importFont(bytes, inName, options.import);
+    const FontImport imported = importFont(source, inName, options.import);
     try {
         saveMadeIfChanged(fileName, imported.font, err, fs);
     } catch (const UserError& error) {
