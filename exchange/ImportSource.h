@@ -46,6 +46,8 @@ public:
     ReadableFile& file() const { return *file_; }
 
 private:
+    ImportSource() = default;
+
     std::string fileName_;
     std::unique_ptr<ReadableFile> file_;  // null: a stream, read into bytes_
     std::vector<std::uint8_t> bytes_;     // the stream, or the start of the file
