@@ -63,6 +63,19 @@ public:
     virtual void cutTo(std::uint64_t size) = 0;
 };
 
+// A regular file open for reading at any position, so that a reader takes
+// only the parts it needs. Failures are UserError(streamReadMessage(NAME,
+// reason)), NAME being the name it was opened under.
+class ReadableFile {
+public:
+    virtual ~ReadableFile() = default;
+    // Its size when it was opened.
+    virtual std::uint64_t size() const = 0;
+    // Reads into `into` from `offset`: all of it, fewer bytes only where the
+    // file ends first. The count read.
+    virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+};
+
 // Held while a program saves a file (from before it reads the file, for a
 // command that reads and writes it back); released when destroyed.
 class SaveLock {
@@ -121,6 +134,11 @@ public:
     // As read, but `path` may also be a stream (a FIFO, a device, standard
     // input), read until its end or `maxBytes`, waiting for its data.
     virtual std::vector<std::uint8_t> readStream(const std::string& path, std::size_t maxBytes) = 0;
+
+    // Opens the regular file `path` to read it at any position. The open never
+    // waits: anything but a regular file is refused, as read refuses it.
+    // Throws UserError(cannotOpenMessage(path, reason)).
+    virtual std::unique_ptr<ReadableFile> openToRead(const std::string& path) = 0;
 
     // Creates `path`, which must not exist yet (not even as a link), for a file
     // that will take the place of `standsFor`: it gets the permissions and the
@@ -188,6 +206,7 @@ public:
     FileKind kindOf(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
     std::vector<std::uint8_t> readStream(const std::string& path, std::size_t maxBytes) override;
+    std::unique_ptr<ReadableFile> openToRead(const std::string& path) override;
     std::unique_ptr<WritableFile> createNew(const std::string& path, const std::string& standsFor,
                                             std::error_code& error) override;
     std::unique_ptr<WritableFile> create(const std::string& path) override;

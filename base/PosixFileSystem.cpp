@@ -450,6 +450,59 @@ std::vector<std::uint8_t> PosixFileSystem::readStream(const std::string& path, s
     return readOpenFile(fd.get(), st, path, maxBytes);
 }
 
+namespace {
+
+class PosixReadableFile final : public ReadableFile {
+public:
+    PosixReadableFile(FileDescriptor fd, std::uint64_t size, std::string name)
+        : fd_(std::move(fd)), size_(size), name_(std::move(name))
+    {
+    }
+
+    std::uint64_t size() const override { return size_; }
+
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override
+    {
+        std::size_t got = 0;
+        while (got < into.size()) {
+            if (offset + got > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+                break;  // past any end a file can have
+            }
+            const ssize_t n = ::pread(fd_.get(), into.data() + got, into.size() - got,
+                                      static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                throw UserError(ErrorKind::FileIo, streamReadMessage(name_, reason(errno)));
+            }
+            if (n == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+
+private:
+    FileDescriptor fd_;
+    std::uint64_t size_;
+    std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> PosixFileSystem::openToRead(const std::string& path)
+{
+    struct stat st = {};
+    FileDescriptor fd = openForReading(path, O_NONBLOCK, st);
+    if (!S_ISREG(st.st_mode)) {
+        throwCannotOpen(path, notRegularReason(kindOfMode(st.st_mode)));
+    }
+    return std::make_unique<PosixReadableFile>(std::move(fd),
+                                               static_cast<std::uint64_t>(st.st_size), path);
+}
+
 std::unique_ptr<WritableFile> PosixFileSystem::createNew(const std::string& path,
                                                          const std::string& standsFor,
                                                          std::error_code& error)

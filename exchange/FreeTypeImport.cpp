@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "charcodes/OemCode.h"
+#include "exchange/FreeTypeSource.h"
 #include "exchange/ImportError.h"
 #include "exchange/ImportResult.h"
 
@@ -199,13 +200,14 @@ bool beginsAsAFont(std::span<const std::uint8_t> file)
 }
 
 // `index` is FreeType's: the face in its low 16 bits, a named instance above.
-Face openFace(const FreeTypeLibrary& library, std::span<const std::uint8_t> file, long index,
+Face openFace(const FreeTypeLibrary& library, FreeTypeSource& file, long index,
               const std::string& fileName)
 {
     FT_Face face = nullptr;
-    const FT_Error error = FT_New_Memory_Face(library.get(), file.data(),
-                                              static_cast<FT_Long>(file.size()), index, &face);
-    if (error != 0 && error != FT_Err_Out_Of_Memory && index == 0 && !beginsAsAFont(file)) {
+    const FT_Error error = file.openFace(library.get(), index, &face);
+    file.throwReadError();
+    if (error != 0 && error != FT_Err_Out_Of_Memory && index == 0 &&
+        !beginsAsAFont(file.bytesAt(0, 16))) {
         throw importError(fileName, std::string("FreeType cannot read it as a font (") +
                                         kImportFormats +
                                         "), nor is it a glyph sheet PNG: " + freeTypeReason(error));
@@ -229,49 +231,55 @@ std::uint32_t bigEndian32(std::span<const std::uint8_t> file, std::size_t at)
 // FreeType leaves out, without a word, a table of a TrueType or OpenType font
 // that runs past the end of the file: a file cut in half then reads as a font
 // without its glyphs. The table directory of the face tells.
-void checkTablesWithinTheFile(std::span<const std::uint8_t> file, long face,
-                              const std::string& fileName)
+void checkTablesWithinTheFile(const FreeTypeSource& source, long face, const std::string& fileName)
 {
     const auto damaged = [&](const std::string& what) {
         return importError(fileName, "it is damaged or cut short: " + what);
     };
-    if (file.size() < 12) {
+    const std::uint64_t size = source.size();
+    if (size < 12) {
         return;
     }
-    std::size_t directory = 0;
-    if (bigEndian32(file, 0) == 0x74746366) {  // 'ttcf'
-        if (static_cast<std::uint64_t>(face) >= bigEndian32(file, 8)) {
+    const std::vector<std::uint8_t> header = source.bytesAt(0, 12);
+    if (header.size() < 12) {
+        return;  // the file shrank: FreeType finds it cut short
+    }
+    std::uint64_t directory = 0;
+    if (bigEndian32(header, 0) == 0x74746366) {  // 'ttcf'
+        if (static_cast<std::uint64_t>(face) >= bigEndian32(header, 8)) {
             return;  // a face it does not have, which the import names
         }
-        const std::size_t entry = 12 + 4 * static_cast<std::size_t>(face);
-        if (entry + 4 > file.size()) {
+        const std::uint64_t entry = 12 + 4 * static_cast<std::uint64_t>(face);
+        const std::vector<std::uint8_t> offset = source.bytesAt(entry, 4);
+        if (entry + 4 > size || offset.size() < 4) {
             throw damaged("its list of faces runs past the end of the file");
         }
-        directory = bigEndian32(file, entry);
+        directory = bigEndian32(offset, 0);
     } else {
-        const std::uint32_t version = bigEndian32(file, 0);
+        const std::uint32_t version = bigEndian32(header, 0);
         if (version != 0x00010000 && version != 0x4F54544F && version != 0x74727565) {
             return;  // not a bare TrueType or OpenType font ('OTTO', 'true')
         }
     }
-    if (directory + 12 > file.size()) {
+    const std::vector<std::uint8_t> start = source.bytesAt(directory, 12);
+    if (directory + 12 > size || start.size() < 12) {
         throw damaged("the table directory of face " + std::to_string(face) +
                       " lies past the end of the file");
     }
-    const std::size_t tables =
-        static_cast<std::size_t>(file[directory + 4]) << 8 | file[directory + 5];
-    if (directory + 12 + 16 * tables > file.size()) {
+    const std::size_t tables = static_cast<std::size_t>(start[4]) << 8 | start[5];
+    const std::vector<std::uint8_t> records = source.bytesAt(directory + 12, 16 * tables);
+    if (directory + 12 + 16 * tables > size || records.size() < 16 * tables) {
         throw damaged("its table directory runs past the end of the file");
     }
     for (std::size_t t = 0; t < tables; ++t) {
-        const std::size_t record = directory + 12 + 16 * t;
+        const std::size_t record = 16 * t;
         const std::uint64_t end =
-            std::uint64_t{bigEndian32(file, record + 8)} + bigEndian32(file, record + 12);
-        if (end > file.size()) {
-            const std::string tag(file.begin() + static_cast<std::ptrdiff_t>(record),
-                                  file.begin() + static_cast<std::ptrdiff_t>(record) + 4);
+            std::uint64_t{bigEndian32(records, record + 8)} + bigEndian32(records, record + 12);
+        if (end > size) {
+            const std::string tag(records.begin() + static_cast<std::ptrdiff_t>(record),
+                                  records.begin() + static_cast<std::ptrdiff_t>(record) + 4);
             throw damaged("its table " + tag + " runs to byte " + std::to_string(end) +
-                          ", past the end of the file at byte " + std::to_string(file.size()));
+                          ", past the end of the file at byte " + std::to_string(size));
         }
     }
 }
@@ -311,7 +319,7 @@ struct Strike {
 // Far more faces than a font file of one family has (a .FON holds one a size).
 constexpr long kMostFaces = 256;
 
-std::vector<Strike> strikesOf(const FreeTypeLibrary& library, std::span<const std::uint8_t> file,
+std::vector<Strike> strikesOf(const FreeTypeLibrary& library, FreeTypeSource& file,
                               const Face& first, std::optional<long> only,
                               const std::string& fileName)
 {
@@ -571,7 +579,7 @@ long long ceilOf26Dot6(FT_Pos value) { return (static_cast<long long>(value) + 6
 
 class FreeTypeImporter {
 public:
-    FreeTypeImporter(std::span<const std::uint8_t> file, const std::string& fileName,
+    FreeTypeImporter(FreeTypeSource& file, const std::string& fileName,
                      const ImportOptions& options)
         : file_(file), fileName_(fileName), options_(options), library_(fileName)
     {
@@ -1066,7 +1074,7 @@ private:
         return list;
     }
 
-    std::span<const std::uint8_t> file_;
+    FreeTypeSource& file_;
     const std::string& fileName_;
     const ImportOptions& options_;
     FreeTypeLibrary library_;
@@ -1081,15 +1089,43 @@ private:
 
 }  // namespace
 
-FontImport importWithFreeType(std::span<const std::uint8_t> file, const std::string& fileName,
-                              const ImportOptions& options)
+namespace {
+
+// A read of the file that failed inside FreeType is the error, whatever
+// FreeType made of the bytes it did not get.
+FontImport importFrom(FreeTypeSource& source, const std::string& fileName,
+                      const ImportOptions& options)
 {
     checkImportOptions(options, fileName);
     try {
-        return FreeTypeImporter(file, fileName, options).run();
+        FontImport imported = FreeTypeImporter(source, fileName, options).run();
+        source.throwReadError();
+        return imported;
     } catch (const std::bad_alloc&) {
+        source.throwReadError();
         throw importError(fileName, "there is not enough memory to read it", ErrorKind::TooLarge);
+    } catch (const UserError& error) {
+        if (error.kind() != ErrorKind::FileIo) {
+            source.throwReadError();
+        }
+        throw;
     }
+}
+
+}  // namespace
+
+FontImport importWithFreeType(std::span<const std::uint8_t> file, const std::string& fileName,
+                              const ImportOptions& options)
+{
+    FreeTypeSource source(file);
+    return importFrom(source, fileName, options);
+}
+
+FontImport importWithFreeType(ReadableFile& file, const std::string& fileName,
+                              const ImportOptions& options)
+{
+    FreeTypeSource source(file);
+    return importFrom(source, fileName, options);
 }
 
 }  // namespace quillfax

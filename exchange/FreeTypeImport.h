@@ -29,4 +29,9 @@ inline constexpr long long kMostRenderedPixels = 1 << 18;
 FontImport importWithFreeType(std::span<const std::uint8_t> file, const std::string& fileName,
                               const ImportOptions& options);
 
+// The same, FreeType reading the open file where it needs to (and the table
+// directory read before it): a read error names the file.
+FontImport importWithFreeType(ReadableFile& file, const std::string& fileName,
+                              const ImportOptions& options);
+
 }  // namespace quillfax

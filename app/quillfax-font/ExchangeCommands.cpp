@@ -11,6 +11,7 @@
 #include "base/UserError.h"
 #include "exchange/FontFormats.h"
 #include "exchange/ImportError.h"
+#include "exchange/ImportSource.h"
 #include "exchange/Preview.h"
 #include "font/FontFile.h"
 
@@ -280,8 +281,8 @@ void runImport(ToolArgs args, const ToolOptions& options, std::ostream&, std::os
 {
     const std::string& inName = args[0];
     const std::string& fileName = args[1];
-    const std::vector<std::uint8_t> bytes = readImportFile(inName, fs);
-    const FontFormat& format = importFormatOf(bytes);
+    const ImportSource source = ImportSource::open(inName, fs);
+    const FontFormat& format = importFormatOf(source.start());
     if (!format.takesImportOptions && !options.given.empty()) {
         throw UsageMistake("\"" + inName + "\" is a " + format.name +
                            ", which keeps its inks and cells as they are: " +
@@ -289,7 +290,7 @@ void runImport(ToolArgs args, const ToolOptions& options, std::ostream&, std::os
     }
     ImportOptions importOptions = options.exchange.import;
     importOptions.names = flagNames();
-    const FontImport imported = importFont(bytes, inName, importOptions);
+    const FontImport imported = importFont(source, inName, importOptions);
     try {
         saveMadeIfChanged(fileName, imported.font, err, fs);
     } catch (const UserError& error) {

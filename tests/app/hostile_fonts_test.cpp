@@ -180,5 +180,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "code 65 (\"A\") "}),
     test::CaseName{});
 
+// A collection of 64 MiB whose faces are small: FreeType reads the file where
+// it needs to, so the import costs what the face costs, not what the file does.
+class LargeInputTest : public test::ToolTest {};
+
+TEST_F(LargeInputTest, ACollectionCostsWhatItsFaceCosts)
+{
+    TtFont font = emptyFont();
+    font.glyphs.push_back({100, {test::ttRectangle(10, 0, 90, 150)}, {}});
+    font.cmap['A'] = 1;
+    {
+        // Let go before the runs: a child's peak counts what it shared with this process.
+        const std::vector<std::uint8_t> face = test::writeTrueType(font);
+        std::vector<std::uint8_t> collection =
+            test::writeCollection(std::vector<std::vector<std::uint8_t>>{face, face});
+        collection.resize(collection.size() + (64u << 20));  // past its last table: read by no one
+        test::writeFileBytes(path("face.ttf"), face);
+        test::writeFileBytes(path("large.ttc"), collection);
+    }
+
+    const test::ToolRun alone =
+        test::runToolLimited({"import", path("face.ttf"), path("alone.ff"), "--size", "20"},
+                             scratch_.path(), {-1, -1, 60});
+    const test::ToolRun large =
+        test::runToolLimited({"import", path("large.ttc"), path("large.ff"), "--size", "20"},
+                             scratch_.path(), {-1, -1, 60});
+    std::printf("one face: %ld KiB; the collection of 64 MiB: %ld KiB\n", alone.maxResidentKb,
+                large.maxResidentKb);
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    ASSERT_EQ(large.exitCode, 0) << large.err;
+    EXPECT_EQ(test::readFileBytes(path("large.ff")), test::readFileBytes(path("alone.ff")));
+    EXPECT_LT(large.maxResidentKb, alone.maxResidentKb + 8 * 1024);
+}
+
 }  // namespace
 }  // namespace quillfax

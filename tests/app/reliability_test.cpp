@@ -391,8 +391,9 @@ TEST_F(ReliabilityTest, NoMemoryForAnInputNamesIt)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #else
+    // A glyph sheet, which is read whole (a font for FreeType is read only where needed).
     const std::string input = files.file("big.png");
-    writeFileBytes(input, Bytes(16, 0x89));
+    writeFileBytes(input, Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
     ASSERT_EQ(::truncate(input.c_str(), off_t{100} << 20), 0);  // within the 128 MiB limit
     const ToolRun result = test::runToolLimited({"import", input, files.file("A.FF")},
                                                 scratch.path(), {.addressSpaceBytes = 64l << 20});

@@ -71,6 +71,32 @@ private:
     std::string shownAs_;
 };
 
+class FaultyReadableFile final : public ReadableFile {
+public:
+    FaultyReadableFile(std::unique_ptr<ReadableFile> inner, const FaultyFileSystem& fs,
+                       std::string path)
+        : inner_(std::move(inner)), fs_(fs), path_(std::move(path))
+    {
+    }
+
+    std::uint64_t size() const override { return inner_->size(); }
+
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override
+    {
+        if (const int error = fs_.record(FsStep::ReadAt, path_)) {
+            throw UserError(ErrorKind::FileIo, streamReadMessage(path_, std::strerror(error)));
+        }
+        const std::size_t got = inner_->readAt(offset, into);
+        fs_.countRead(got);
+        return got;
+    }
+
+private:
+    std::unique_ptr<ReadableFile> inner_;
+    const FaultyFileSystem& fs_;
+    std::string path_;
+};
+
 }  // namespace
 
 const char* stepName(FsStep step)
@@ -98,6 +124,8 @@ const char* stepName(FsStep step)
     case FsStep::SyncFolder: return "syncFolder";
     case FsStep::Lock: return "lock";
     case FsStep::MayWrite: return "mayWrite";
+    case FsStep::OpenToRead: return "openToRead";
+    case FsStep::ReadAt: return "readAt";
     }
     return "?";
 }
@@ -194,7 +222,9 @@ std::vector<std::uint8_t> FaultyFileSystem::read(const std::string& path, std::s
     if (const int error = record(FsStep::Read, path)) {
         failRead(path, error);
     }
-    return real_.read(path, maxBytes);
+    std::vector<std::uint8_t> bytes = real_.read(path, maxBytes);
+    countRead(bytes.size());
+    return bytes;
 }
 
 std::vector<std::uint8_t> FaultyFileSystem::readStream(const std::string& path,
@@ -203,7 +233,17 @@ std::vector<std::uint8_t> FaultyFileSystem::readStream(const std::string& path,
     if (const int error = record(FsStep::ReadStream, path)) {
         failRead(path, error);
     }
-    return real_.readStream(path, maxBytes);
+    std::vector<std::uint8_t> bytes = real_.readStream(path, maxBytes);
+    countRead(bytes.size());
+    return bytes;
+}
+
+std::unique_ptr<ReadableFile> FaultyFileSystem::openToRead(const std::string& path)
+{
+    if (const int error = record(FsStep::OpenToRead, path)) {
+        failRead(path, error);
+    }
+    return std::make_unique<FaultyReadableFile>(real_.openToRead(path), *this, path);
 }
 
 std::unique_ptr<WritableFile> FaultyFileSystem::createNew(const std::string& path,

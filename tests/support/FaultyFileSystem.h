@@ -24,7 +24,13 @@
 //     then throws the real write error;
 //   - commit: throws the write error without syncing; the file is closed when
 //     the WritableFile is destroyed;
-//   - remove: does nothing and returns false.
+//   - remove: does nothing and returns false;
+//   - openToRead: opens nothing; the FileIo UserError of a file that cannot be
+//     opened (ENOMEM: std::bad_alloc);
+//   - readAt (a read of a file from openToRead): reads nothing; the FileIo
+//     UserError of a read that fails midway.
+// bytesRead() counts the bytes that every read, readStream and readAt so far
+// returned.
 // isFile, isLink, resolveLinks and followLinks (both ResolveLinks), mayWrite,
 // fileSize and kindOf are recorded but never fail.
 //
@@ -37,6 +43,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,6 +78,8 @@ enum class FsStep {
     SyncFolder,
     Lock,
     MayWrite,
+    OpenToRead,
+    ReadAt,
 };
 
 const char* stepName(FsStep step);
@@ -103,6 +112,8 @@ public:
     int count(FsStep step) const;
     // Forgets the calls so far and restarts the counting; armed failures stay.
     void clearCalls() { calls_.clear(); }
+    std::uint64_t bytesRead() const { return bytesRead_; }
+    void countRead(std::size_t bytes) const { bytesRead_ += bytes; }
 
     bool isFile(const std::string& path) const override;
     bool isLink(const std::string& path) const override;
@@ -113,6 +124,7 @@ public:
     FileKind kindOf(const std::string& path) const override;
     std::vector<std::uint8_t> read(const std::string& path, std::size_t maxBytes) override;
     std::vector<std::uint8_t> readStream(const std::string& path, std::size_t maxBytes) override;
+    std::unique_ptr<ReadableFile> openToRead(const std::string& path) override;
     std::unique_ptr<WritableFile> createNew(const std::string& path, const std::string& standsFor,
                                             std::error_code& error) override;
     std::unique_ptr<WritableFile> create(const std::string& path) override;
@@ -147,6 +159,7 @@ private:
     int beforeCall_ = -1;
     std::function<void()> beforeAction_;
     mutable std::vector<FsCall> calls_;
+    mutable std::uint64_t bytesRead_ = 0;
 };
 
 }  // namespace quillfax::test
