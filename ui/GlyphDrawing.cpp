@@ -296,19 +296,18 @@ void fillBlack(TCanvas& canvas) { canvas.fillRect(0, 0, canvas.width(), canvas.h
 // the glyph could not be seen. Each cell then fills the line's column or row.
 constexpr int kSmallestCellWithGridLines = 4;
 
-// One scanline through cell row r of the EditChar box: silver on the
-// vertical lines where the cells have them, between them each cell's colour,
-// black for a background pixel and for cells beyond the glyph.
+// One scanline through cell row r of the EditChar box, `boxWidth` pixels at
+// `out`: silver on the vertical lines where the cells have them, between them
+// each cell's colour, black for a background pixel and for cells beyond the
+// glyph.
 void prepareCellRow(const TLetter& letter, int r, quillfax::CellSize cell, int verticalLine,
-                    QRgb silver, std::vector<QRgb>& scanline)
+                    QRgb silver, int boxWidth, QRgb* out)
 {
     const Palette& colours = palette();
-    const int boxWidth = static_cast<int>(scanline.size());
     const bool inGlyph = r < letter.height;
     const std::uint8_t* pixels =
         inGlyph ? letter.pixels.data() + quillfax::pixelIndex(letter.width, 0, r) : nullptr;
-    const int glyphColumns = inGlyph ? letter.width : 0;
-    QRgb* out = scanline.data();
+    const int glyphColumns = inGlyph ? std::min<int>(letter.width, boxWidth) : 0;
     if (cell.width == 1) {
         // The common case of the widest glyphs, one box pixel a column: the
         // charset box's colour rows, whose background is this box's black too.
@@ -330,37 +329,47 @@ void prepareCellRow(const TLetter& letter, int r, quillfax::CellSize cell, int v
 // The EditChar box one cell row at a time. Every scanline of the box is
 // either on a horizontal grid line (all silver: the lines run across the
 // whole box) or crosses cell row r, where it is the same for all of the row's
-// scanlines, and for all rows below the glyph. So each scanline is one copy
-// of a prepared row, and every pixel is written once.
+// scanlines, and for all rows below the glyph. So the first such scanline of
+// a cell row is drawn in place and the others are copies of it, made while it
+// is still in the first-level cache; no row is put together elsewhere first.
 void drawGridAndCells(TCanvas& canvas, const TLetter& letter, quillfax::CellSize cell)
 {
     const QRgb silver = rgbOfColourValue(quillfax::kGridColourValue);
     const int boxWidth = canvas.width();
+    const int boxHeight = canvas.height();
     // A cell of 0 has no grid (std::invalid_argument).
     quillfax::gridLineCount(boxWidth, cell.width);
-    quillfax::gridLineCount(canvas.height(), cell.height);
+    quillfax::gridLineCount(boxHeight, cell.height);
     const int verticalLine = cell.width >= kSmallestCellWithGridLines ? 1 : 0;
     const int horizontalLine = cell.height >= kSmallestCellWithGridLines ? 1 : 0;
     const auto rowBytes = sizeof(QRgb) * static_cast<std::size_t>(boxWidth);
-    const std::vector<QRgb> lineRow(static_cast<std::size_t>(boxWidth), silver);
-    std::vector<QRgb> belowGlyph(static_cast<std::size_t>(boxWidth));
-    prepareCellRow(letter, letter.height, cell, verticalLine, silver, belowGlyph);
-    std::vector<QRgb> cellRow(static_cast<std::size_t>(boxWidth));
-    for (int y = 0; y < canvas.height(); y += cell.height) {
-        if (horizontalLine != 0) {
-            std::memcpy(canvas.scanLine(y), lineRow.data(), rowBytes);
+    // The scanline below the glyph once it has been drawn, for the next ones.
+    const QRgb* belowGlyph = nullptr;
+    for (int y = 0; y < boxHeight; y += cell.height) {
+        const int rows = std::min(cell.height, boxHeight - y);
+        const int r = y / cell.height;
+        if (r >= letter.height && horizontalLine == 0 && verticalLine == 0) {
+            // Below the glyph without grid lines, the rest is all black.
+            canvas.fillRect(0, y, boxWidth, boxHeight, kBlack);
+            return;
         }
-        const int rows = std::min(cell.height, canvas.height() - y);
+        if (horizontalLine != 0) {
+            std::fill_n(canvas.scanLine(y), boxWidth, silver);
+        }
         if (rows <= horizontalLine) {
             continue;
         }
-        const int r = y / cell.height;
-        if (r < letter.height) {
-            prepareCellRow(letter, r, cell, verticalLine, silver, cellRow);
+        QRgb* first = canvas.scanLine(y + horizontalLine);
+        if (r < letter.height || belowGlyph == nullptr) {
+            prepareCellRow(letter, r, cell, verticalLine, silver, boxWidth, first);
+            if (r >= letter.height) {
+                belowGlyph = first;
+            }
+        } else {
+            std::memcpy(first, belowGlyph, rowBytes);
         }
-        const QRgb* source = r < letter.height ? cellRow.data() : belowGlyph.data();
-        for (int k = horizontalLine; k < rows; ++k) {
-            std::memcpy(canvas.scanLine(y + k), source, rowBytes);
+        for (int k = horizontalLine + 1; k < rows; ++k) {
+            std::memcpy(canvas.scanLine(y + k), first, rowBytes);
         }
     }
 }
