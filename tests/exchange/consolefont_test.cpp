@@ -16,11 +16,14 @@
 #include "exchange/Bdf.h"
 #include "exchange/FontImport.h"
 #include "exchange/Gzip.h"
+#include "tests/support/GzipBytes.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestUtil.h"
 
 namespace quillfax {
 namespace {
+
+using test::gzip;
 
 using test::CaseName;
 using ::testing::HasSubstr;
@@ -112,22 +115,6 @@ void appendPsf2Table(Bytes& out, const std::vector<std::string>& entries)
         out.insert(out.end(), entry.begin(), entry.end());
         out.push_back(0xFF);
     }
-}
-
-Bytes gzip(const Bytes& data, int level = Z_DEFAULT_COMPRESSION)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
-              Z_OK);
-    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -449,9 +436,10 @@ std::vector<BadCase> badPsfCases()
     };
 }
 
-class PsfRefuseTest : public ::testing::TestWithParam<BadCase> {};
+// A file of a console font, or a gzip stream, that is refused: the message and the kind.
+class RefuseTest : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(PsfRefuseTest, SaysWhatIsWrong)
+TEST_P(RefuseTest, SaysWhatIsWrong)
 {
     const BadCase& c = GetParam();
     const Bytes file = c.file();
@@ -461,7 +449,7 @@ TEST_P(PsfRefuseTest, SaysWhatIsWrong)
     EXPECT_EQ(test::errorKindOf([&] { import(file); }), c.kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(, PsfRefuseTest, ::testing::ValuesIn(badPsfCases()), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Psf, RefuseTest, ::testing::ValuesIn(badPsfCases()), CaseName{});
 
 // --- Unifont .hex -----------------------------------------------------------------
 
@@ -653,19 +641,7 @@ std::vector<BadCase> badGzipCases()
     };
 }
 
-class GzipRefuseTest : public ::testing::TestWithParam<BadCase> {};
-
-TEST_P(GzipRefuseTest, SaysWhatIsWrong)
-{
-    const BadCase& c = GetParam();
-    const Bytes file = c.file();
-    EXPECT_THAT(
-        test::errorOf([&] { import(file); }),
-        ::testing::Optional(HasSubstr(std::string("Cannot import \"in.psf\": ") + c.message)));
-    EXPECT_EQ(test::errorKindOf([&] { import(file); }), c.kind);
-}
-
-INSTANTIATE_TEST_SUITE_P(, GzipRefuseTest, ::testing::ValuesIn(badGzipCases()), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Gzip, RefuseTest, ::testing::ValuesIn(badGzipCases()), CaseName{});
 
 }  // namespace
 }  // namespace quillfax

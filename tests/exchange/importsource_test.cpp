@@ -23,12 +23,15 @@
 #include "exchange/ImportSource.h"
 #include "exchange/SheetPng.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/GzipBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestUtil.h"
 #include "tests/support/TrueTypeFont.h"
 
 namespace quillfax {
 namespace {
+
+using test::gzip;
 
 using test::CaseName;
 using test::FaultyFileSystem;
@@ -63,23 +66,6 @@ TtFont lettersAndMore(const std::string& family, int extra, int points)
         font.glyphs.push_back({600, {zigzag}, {}});
     }
     return font;
-}
-
-Bytes gzip(const Bytes& data)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                           Z_DEFAULT_STRATEGY),
-              Z_OK);
-    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
