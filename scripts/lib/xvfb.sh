@@ -108,7 +108,10 @@ start_xvfb() {
 start_private_xvfb() {
   local n
   for n in $(seq 91 160); do
-    if [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; then
+    # A server of another root (a chroot shares the abstract socket names)
+    # shows only in /proc/net/unix.
+    if [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] ||
+      grep -E "@/tmp/.X11-unix/X$n\$" /proc/net/unix >/dev/null 2>&1; then
       continue
     fi
     if start_xvfb "$n"; then
