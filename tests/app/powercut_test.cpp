@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <linux/loop.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -69,6 +70,15 @@ public:
     explicit Ext4Disk(const test::TempDir& dir)
         : image_(dir.file("disk.img")), mountPoint_(dir.file("mnt"))
     {
+        // The disk is mounted in a mount namespace of this test's own. A
+        // namespace that another program makes meanwhile (unshare --mount)
+        // would otherwise copy the mount and hold the shut-down file system
+        // alive past the unmount, and the next mount would get it back.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            fail(std::string("no mount namespace of its own: ") + std::strerror(errno));
+            return;
+        }
         std::filesystem::create_directory(mountPoint_);
         const int fd = ::open(image_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::ftruncate(fd, 16 << 20) != 0) {
@@ -111,7 +121,9 @@ public:
     void unmount()
     {
         if (mounted_) {
-            ::umount2(mountPoint_.c_str(), 0);
+            if (::umount2(mountPoint_.c_str(), 0) != 0) {
+                ADD_FAILURE() << "umount " << mountPoint_ << ": " << std::strerror(errno);
+            }
             mounted_ = false;
         }
     }
