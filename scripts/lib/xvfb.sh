@@ -83,6 +83,16 @@ find_window() {
   return 1
 }
 
+# True unless the abstract socket of display :$1, which clients try first, is
+# held by another server than PID $2: a server of another root (a chroot
+# shares the abstract names) that started at the same moment.
+abstract_socket_is_ours() {
+  local inode
+  inode=$(awk -v name="@/tmp/.X11-unix/X$1" '$8 == name { print $7; exit }' /proc/net/unix 2>/dev/null)
+  [[ -z $inode ]] && return 0
+  ls -l "/proc/$2/fd" 2>/dev/null | grep "socket:\[$inode\]" >/dev/null
+}
+
 # Starts Xvfb on display :$1 and waits until it answers. The display is ours
 # only when the server that answers is the one started here: its lock file
 # holds its PID. Fails at once when that server ends (the display was taken).
@@ -93,6 +103,7 @@ start_xvfb() {
   while ((tries-- > 0)); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
     if [[ $(tr -d ' \n' 2>/dev/null <"/tmp/.X$1-lock") == "$xvfb_pid" ]] &&
+      abstract_socket_is_ours "$1" "$xvfb_pid" &&
       xdpyinfo -display ":$1" >/dev/null 2>&1; then
       return 0
     fi
