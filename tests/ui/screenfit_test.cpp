@@ -34,6 +34,22 @@ QScreen* screenAt(const QPoint& point)
 // The window at its full size with its top-left corner at `topLeft`.
 void placeAt(TForm1& form, const QPoint& topLeft) { form.move(topLeft); }
 
+// The window at 600 x 400, shown and active, once the first focus has landed.
+bool showSmallAndActive(EditorHarness& e)
+{
+    placeAt(e.form, QPoint(700, 0));
+    e.form.resize(600, 400);
+    if (!e.show()) {
+        return false;
+    }
+    e.form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&e.form)) {
+        return false;
+    }
+    waitUntil([&] { return QApplication::focusWidget() == e.form.Edit1; });
+    return true;
+}
+
 }  // namespace
 
 class ScreenFitTest : public QObject {
@@ -221,12 +237,7 @@ void ScreenFitTest::smallWindowReachesEveryControl()
 void ScreenFitTest::scrollingTakesNoFocus()
 {
     EditorHarness e;
-    placeAt(e.form, QPoint(700, 0));
-    e.form.resize(600, 400);
-    QVERIFY(e.show());
-    e.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&e.form));
-    waitUntil([&] { return QApplication::focusWidget() == e.form.Edit1; });
+    QVERIFY(showSmallAndActive(e));
     QCOMPARE(QApplication::focusWidget(), e.form.Edit1);
     QScrollArea* scroll = e.form.ClientScroll;
     for (QWidget* w : {static_cast<QWidget*>(scroll), scroll->viewport(),
@@ -248,12 +259,7 @@ void ScreenFitTest::scrollingTakesNoFocus()
 void ScreenFitTest::focusMovesIntoView()
 {
     EditorHarness e;
-    placeAt(e.form, QPoint(700, 0));
-    e.form.resize(600, 400);
-    QVERIFY(e.show());
-    e.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&e.form));
-    waitUntil([&] { return QApplication::focusWidget() == e.form.Edit1; });
+    QVERIFY(showSmallAndActive(e));
     QCOMPARE(QApplication::focusWidget(), e.form.Edit1);
     QScrollArea* scroll = e.form.ClientScroll;
     // Edit1 leads, Edit3 (x 799, beyond the view's 600 pixels) follows after five stops.
